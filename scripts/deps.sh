@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages a task needs, or says how to.
+# Usage: scripts/deps.sh build|test
+set -eu
+
+build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
+libadplug-dev libfluidsynth-dev timgm6mb-soundfont console-setup-linux"
+test_pkgs="xvfb xdotool xauth openttd-openmsx"
+
+case "${1:-build}" in
+  build) wanted="$build_pkgs" ;;
+  test) wanted="$build_pkgs $test_pkgs" ;;
+  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+missing=""
+for p in $wanted; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends $missing
+else
+  echo "These Debian packages are missing. Install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y$missing" >&2
+  exit 1
+fi
