@@ -1,0 +1,53 @@
+#include "game/platform/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace zb {
+
+bool write_png(const std::string& path, std::span<const uint8_t> pixels, int width, int height,
+               std::span<const uint32_t> palette, int scale, std::string* error) {
+    auto set_error = [&](const std::string& what) {
+        if (error) *error = path + ": " + what;
+        return false;
+    };
+    if (width <= 0 || height <= 0 || scale <= 0 || palette.size() < 256 ||
+        pixels.size() < std::size_t(width) * height)
+        return set_error("bad picture");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return set_error(std::strerror(errno));
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(file);
+        return set_error("cannot encode PNG");
+    }
+    png_init_io(png, file);
+    const int out_w = width * scale, out_h = height * scale;
+    png_set_IHDR(png, info, out_w, out_h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+
+    std::vector<png_byte> row(std::size_t(out_w) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < out_w; ++x) {
+            uint32_t c = palette[pixels[std::size_t(y) * width + x / scale]];
+            row[x * 3 + 0] = level_to_8bit(c & 0xFF);
+            row[x * 3 + 1] = level_to_8bit((c >> 8) & 0xFF);
+            row[x * 3 + 2] = level_to_8bit((c >> 16) & 0xFF);
+        }
+        for (int r = 0; r < scale; ++r) png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) return set_error(std::strerror(errno));
+    return true;
+}
+
+}  // namespace zb
