@@ -1,0 +1,33 @@
+#include "sbsim/audio/output.h"
+
+#include "sbsim/audio/paced_output.h"
+#include "sbsim/audio/sdl_output.h"
+
+namespace sbsim {
+
+std::unique_ptr<Output> make_output(std::string_view spec, std::string& error) {
+    if (spec == "auto" || spec == "sdl") {
+        auto sdl = std::make_unique<SdlOutput>();
+        if (sdl->open(error)) return sdl;
+        if (spec == "sdl") {
+            error = "no sound device: " + error;
+            return nullptr;
+        }
+        error.clear();
+        return std::make_unique<PacedOutput>(default_output_rate, nullptr, "null");
+    }
+    if (spec == "null") return std::make_unique<PacedOutput>(default_output_rate, nullptr, "null");
+    if (spec.starts_with("wav:") && spec.size() > 4) {
+        std::string path(spec.substr(4));
+        auto wav = std::make_unique<WavFile>();
+        if (!wav->open(path, default_output_rate)) {
+            error = "cannot write " + path;
+            return nullptr;
+        }
+        return std::make_unique<PacedOutput>(default_output_rate, std::move(wav), "wav:" + path);
+    }
+    error = "unknown output \"" + std::string(spec) + "\" (auto, sdl, null or wav:FILE)";
+    return nullptr;
+}
+
+}  // namespace sbsim
