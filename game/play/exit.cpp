@@ -1,0 +1,23 @@
+#include "game/assets/image_bank.h"
+#include "game/numeric.h"
+#include "game/play/level_objects.h"
+#include "game/play/probes.h"
+
+namespace zb {
+
+namespace {
+constexpr int kClosedExit = 19, kOpenExitLower = 26, kOpenExitUpper = 27;
+}  // namespace
+
+void open_exit(Game& g) {
+    LevelsState& lv = g.levels;
+    put_bank_image(g, kClosedExit, lv.exit_x, lv.exit_y);
+    put_bank_image(g, kClosedExit, lv.exit_x, lv.exit_y - 16);
+    put_bank_image(g, kOpenExitUpper, lv.exit_x, lv.exit_y - 16);
+    put_bank_image(g, kOpenExitLower, lv.exit_x, lv.exit_y - 4);
+    lv.boots_left = -1;
+    // The cell above stays Solid.
+    cell_kind(g, cell_of(lv.exit_x), cell_of(lv.exit_y)) = CellKind::OpenExit;
+}
+
+}  // namespace zb

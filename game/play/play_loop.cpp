@@ -1,0 +1,78 @@
+#include "game/play/play_loop.h"
+
+#include "game/assets/player_figure.h"
+#include "game/play/cell_effects.h"
+#include "game/play/frame_steps.h"
+#include "game/play/keys.h"
+#include "game/play/level_objects.h"
+#include "game/play/pacing.h"
+#include "game/play/play_trace.h"
+#include "game/play/vertical_motion.h"
+#include "game/play/walking.h"
+
+namespace zb {
+
+namespace {
+
+constexpr int kKeyBufferPolls = 10;
+
+// The level ends without the frame's wait.
+bool end_level(Game& g) {
+    // After a restart the hop has already erased the figure.
+    if (g.play.restart_requested == 0) draw_player_figure(g);
+    trace_play_frame(g, "play");
+    return false;
+}
+
+}  // namespace
+
+bool run_play_frame(Game& g) {
+    Platform& pf = g.pf;
+    ShellState& s = g.shell;
+    PlayState& p = g.play;
+    LevelsState& lv = g.levels;
+
+    float t0 = pf.timer_seconds();            // 1
+    if (p.rise_speed == 0) p.steer_lock = 0;  // 2
+    fade_colour2(g);                          // 3
+    // 4: play is steered by the port alone; the buffer is emptied so keys never pile up.
+    for (int i = 0; i < kKeyBufferPolls; ++i) pf.poll_key();
+    s.scan_code = static_cast<int16_t>(pf.read_scan_code());  // 5
+    if (act_on_scan_code(g) == KeyOutcome::LevelCompleted) return end_level(g);
+    if (p.walk_speed > 0) walk_right(g);  // 6
+    if (p.walk_speed < 0) walk_left(g);
+    if (p.walk_speed > 0) p.walk_speed -= 1;  // 7
+    if (p.walk_speed < 0) p.walk_speed += 1;
+    check_support(g);                    // 8
+    if (p.fall_speed > 0) fall_step(g);  // 9
+    if (p.rise_speed > 0) rise_step(g);
+    move_patrollers(g);  // 10
+    animate_sparkle(g);  // 11
+    p.boost_used = 0;    // 12
+    p.recoil_pending = 0;
+    touch_cells(g, s.player_x, s.player_y);
+    if (p.recoil_pending == 1) push_back(g);
+    if (p.lift_state == 1) start_lift_ride(g);  // 13
+    if (lv.boots_left == 0) open_exit(g);       // 14
+    // 15: exact equality of both coordinates.
+    if (s.player_x == lv.exit_x && s.player_y == lv.exit_y && lv.boots_left == -1) {
+        return end_level(g);
+    }
+    if (p.restart_requested == 1) {  // 16
+        restart_hop(g);
+        return end_level(g);
+    }
+    run_pushers(g);    // 17
+    roll_up_score(g);  // 18
+    twinkle_step(g);   // 19
+    trace_play_frame(g, "play");
+    pf.wait_since(t0, kFrameDelay);  // 20
+    return true;
+}
+
+void run_play_loop(Game& g) {
+    while (run_play_frame(g)) {
+    }  // 21
+}
+
+}  // namespace zb
