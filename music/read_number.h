@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace music {
+
+// Leading blanks and tabs, an optional sign, digits up to the first other character; no digits
+// give 0. The value wraps to 16 bits, two's complement, as the original's word did.
+int16_t read_number(std::string_view text);
+
+}  // namespace music

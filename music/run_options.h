@@ -1,0 +1,29 @@
+// One run of the player: find the driver, then carry out the options in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "music/player.h"
+
+namespace music {
+
+using Command = void (*)(Player& p, const std::string& value);
+
+struct OptionRow {
+    const char* keyword;
+    uint16_t allowed_for;  // music_status bits under which the command may run
+    Command command;       // none: accepted and without effect
+};
+
+// The option a command-line argument names, with its value; nothing for an argument that is
+// skipped (no "/" or an unknown keyword). Capitals are made here.
+struct Option {
+    const OptionRow* row;
+    std::string value;
+};
+bool parse_option(const std::string& argument, Option& option);
+
+void run_options(const std::vector<std::string>& arguments);
+
+}  // namespace music

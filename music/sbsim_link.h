@@ -1,0 +1,41 @@
+// The player's way to the SBSIM driver: its socket stands for the interrupt, and the
+// registers live on between calls as they would in the machine.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "sbsim/protocol/client.h"
+
+namespace music {
+
+using sbsim::protocol::Registers;
+
+// The driver went away during a run: the run ends as if it had never been there.
+struct DriverGone : std::runtime_error {
+    DriverGone() : std::runtime_error("driver gone") {}
+};
+
+class SbsimLink {
+  public:
+    // find_sbsim: false when no driver answers for this user.
+    bool find_sbsim();
+
+    // sbsim_call: BX = function, AX = argument; CX and DX hold what the last call returned.
+    Registers sbsim_call(uint16_t function, uint16_t argument);
+    // A load function: the resolved name and its open file (-1 when it could not be opened).
+    Registers load_call(uint16_t function, const std::string& name, int file);
+    // A call of the entry point of driver 0 (FM) or 5 (MIDI); the result is not used.
+    void entry_call(uint16_t driver, uint16_t function, uint16_t value);
+    // The 16-bit word at `offset` of music buffer `buffer`, which lives in the driver's memory.
+    uint16_t buffer_word(uint16_t buffer, uint16_t offset);
+
+  private:
+    Registers call(const sbsim::protocol::Request& request, int file = -1);
+
+    sbsim::protocol::Client client_;
+    Registers registers_;
+};
+
+}  // namespace music

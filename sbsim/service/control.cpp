@@ -1,0 +1,164 @@
+#include "sbsim/service/control.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "sbsim/protocol/client.h"
+#include "sbsim/protocol/runtime_folder.h"
+#include "sbsim/service/installation.h"
+#include "sbsim/service/request_log.h"
+#include "sbsim/service/server.h"
+#include "sbsim/service/termination.h"
+
+namespace sbsim::service {
+
+namespace {
+
+constexpr char ready_mark = '+';
+
+// An open lock file; `held` when this process got the lock.
+struct Lock {
+    int fd = -1;
+    bool held = false;
+};
+
+Lock take_lock() {
+    Lock lock;
+    lock.fd = open(protocol::lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    lock.held = lock.fd >= 0 && flock(lock.fd, LOCK_EX | LOCK_NB) == 0;
+    return lock;
+}
+
+// Runs the driver until it is removed. `ready` gets the ready mark, or the reason it could not
+// start; -1 when running in the foreground, where the reason goes to standard error.
+int serve(const ServiceOptions& o, int ready) {
+    block_termination_signals();
+    auto fail = [ready](const std::string& why) {
+        const std::string text = "sbsim: " + why + "\n";
+        if (ready >= 0) {
+            (void)!write(ready, text.data(), text.size());
+        } else {
+            std::fputs(text.c_str(), stderr);
+        }
+        return 1;
+    };
+    RequestLog log;
+    if (!o.log_file.empty() && !log.open(o.log_file)) return fail("cannot write " + o.log_file);
+    std::string error;
+    std::unique_ptr<Installation> installed = Installation::make(o, error);
+    if (!installed) return fail(error);
+    Server server(installed->driver(), log);
+    if (!server.listen(error)) return fail(error);
+    installed->start_sound();
+    if (chdir("/") != 0) return fail("cannot leave the working folder");
+    if (ready >= 0) {
+        (void)!write(ready, &ready_mark, 1);
+        close(ready);
+    } else {
+        std::puts("sbsim: installed");
+        std::fflush(stdout);
+    }
+    server.run();
+    return 0;
+}
+
+// The background process keeps only its lock and the ready pipe, as descriptors 3 and 4.
+void detach(int& lock_fd, int& ready_fd) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    for (int std_fd = 0; std_fd < 3; ++std_fd) dup2(null, std_fd);
+    if (dup2(lock_fd, 3) < 0 || dup2(ready_fd, 4) < 0) _exit(1);
+    lock_fd = 3;
+    ready_fd = 4;
+    close_range(5, ~0U, 0);
+}
+
+}  // namespace
+
+int start_driver(const ServiceOptions& o) {
+    std::string error;
+    if (!protocol::prepare_runtime_folder(error)) {
+        std::fprintf(stderr, "sbsim: %s\n", error.c_str());
+        return 1;
+    }
+    Lock lock = take_lock();
+    if (lock.fd < 0) {
+        std::fprintf(stderr, "sbsim: cannot open %s\n", protocol::lock_path().c_str());
+        return 1;
+    }
+    if (!lock.held) {
+        std::puts("sbsim: already installed");
+        return 0;
+    }
+    if (o.foreground) return serve(o, -1);
+
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return 1;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        close(ready[0]);
+        detach(lock.fd, ready[1]);
+        _exit(serve(o, ready[1]));
+    }
+    close(ready[1]);
+    close(lock.fd);  // the lock stays with the child, which shares it
+    std::string said;
+    char c;
+    while (read(ready[0], &c, 1) == 1) said += c;
+    close(ready[0]);
+    if (said == std::string(1, ready_mark)) {
+        std::puts("sbsim: installed");
+        return 0;
+    }
+    std::fputs(said.empty() ? "sbsim: the driver ended before it was installed\n" : said.c_str(),
+               stderr);
+    return 1;
+}
+
+int stop_driver() {
+    protocol::Client client;
+    protocol::Request remove;
+    remove.kind = protocol::RequestKind::own;
+    remove.own = protocol::OwnRequest::remove;
+    if (!client.connect() || !client.call(remove)) {
+        std::puts("sbsim: not installed");
+        return 0;
+    }
+    client.close();
+    // Removed means gone: wait for the process to let go of its lock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        Lock lock = take_lock();
+        if (lock.fd >= 0) close(lock.fd);
+        if (lock.held || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::puts("sbsim: removed");
+    return 0;
+}
+
+int show_status() {
+    protocol::Client client;
+    protocol::Request status;
+    status.kind = protocol::RequestKind::own;
+    status.own = protocol::OwnRequest::status;
+    std::optional<protocol::Answer> answer;
+    if (client.connect()) answer = client.call(status);
+    if (!answer) {
+        std::puts("sbsim: not installed");
+        return 3;
+    }
+    std::fputs(answer->text.c_str(), stdout);
+    return 0;
+}
+
+}  // namespace sbsim::service

@@ -1,0 +1,236 @@
+#include "sbsim/service/driver.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "sbsim/service/handed_file.h"
+
+namespace sbsim::service {
+
+using protocol::Registers;
+
+namespace {
+
+constexpr uint16_t fm_bit = 1;
+constexpr uint16_t midi_bit = 16;
+constexpr uint16_t nothing_to_do = 1;
+
+// Far addresses the driver hands out. Nothing dereferences them; they only have to be stable
+// and tell the two drivers and the two buffers apart.
+constexpr uint16_t driver_segment = 0xC800;
+constexpr uint16_t buffer_segment = 0x9000;
+
+const char* format_name(uint16_t format) {
+    static const char* const names[] = {"GENERAL", "BASIC", "EXTENDED"};
+    return format < 3 ? names[format] : "?";
+}
+
+}  // namespace
+
+Driver::Driver(DriverSetup setup, std::mutex& engine_lock) : lock_(engine_lock) {
+    fm_.engine = std::move(setup.fm.engine);
+    fm_.buffer_allocated = available(fm_) && setup.fm.buffer;
+    midi_.engine = std::move(setup.midi.engine);
+    midi_.buffer_allocated = available(midi_) && setup.midi.buffer;
+}
+
+Driver::~Driver() = default;
+
+bool Driver::active(const KindState& k) const {
+    if (!available(k)) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    return k.engine->playing() || k.engine->paused();
+}
+
+KindState* Driver::kind_of_function(uint16_t bx) {
+    if ((bx >> 8) == 0x01) return &fm_;
+    if ((bx >> 8) == 0x05) return &midi_;
+    return nullptr;
+}
+
+KindState* Driver::kind_of_driver(uint16_t number) {
+    if (number == fm_.driver_number) return &fm_;
+    if (number == midi_.driver_number) return &midi_;
+    return nullptr;
+}
+
+const KindState* Driver::kind_of_buffer(uint16_t number) const {
+    if (number == fm_.buffer_number) return &fm_;
+    if (number == midi_.buffer_number) return &midi_;
+    return nullptr;
+}
+
+KindState* Driver::kind_of_buffer(uint16_t number) {
+    return const_cast<KindState*>(std::as_const(*this).kind_of_buffer(number));
+}
+
+void Driver::availability(Registers& out) const {
+    out.ax =
+        static_cast<uint16_t>((available(fm_) ? fm_bit : 0) | (available(midi_) ? midi_bit : 0));
+}
+
+void Driver::entry_point(uint16_t driver, Registers& out) {
+    const KindState* k = kind_of_driver(driver);
+    out.carry = k == nullptr || !available(*k);
+    if (out.carry) return;
+    out.dx = driver_segment;
+    out.ax = static_cast<uint16_t>(k->driver_number << 8);
+}
+
+void Driver::status(Registers& out) const {
+    out.ax = static_cast<uint16_t>((active(fm_) ? fm_bit : 0) | (active(midi_) ? midi_bit : 0));
+}
+
+void Driver::music_buffer(uint16_t buffer, Registers& out) {
+    const KindState* k = kind_of_buffer(buffer);
+    out.cx = k != nullptr && k->buffer_allocated ? 1 : 0;
+    if (out.cx == 0) return;
+    out.dx = static_cast<uint16_t>(buffer_segment + 0x1000 * (k == &midi_));
+    out.ax = 0;
+}
+
+uint16_t Driver::load(KindState& k, const std::string& name, int file) {
+    if (!available(k)) return load_kind_missing;
+    if (!k.buffer_allocated) return load_no_buffer;
+    // A running process keeps its music: loading over it would pull the bytes from under a
+    // playing sequence, and the player reports this answer as its own message.
+    if (active(k)) return load_already_active;
+    std::vector<uint8_t> bytes;
+    switch (read_handed_file(file, bytes)) {
+        case HandedFile::read:
+            break;
+        case HandedFile::too_large:
+            return load_too_large;
+        case HandedFile::unreadable:
+            return load_no_file;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!k.engine->load(bytes)) return load_not_music;
+    }
+    k.buffer = std::move(bytes);
+    k.loaded_name = protocol::file_base_name(name);
+    return load_done;
+}
+
+uint16_t Driver::kind_function(KindState& k, uint8_t function, uint16_t ax) {
+    if (!available(k)) return nothing_to_do;
+    std::lock_guard<std::mutex> hold(lock_);
+    MusicEngine& e = *k.engine;
+    switch (function) {
+        case 1:
+            if (!e.loaded()) return nothing_to_do;
+            e.play();
+            return 0;
+        case 2:
+            e.stop();
+            return 0;
+        case 3:
+            if (!e.playing()) return nothing_to_do;
+            e.pause();
+            return 0;
+        case 4:
+            if (!e.paused()) return nothing_to_do;
+            e.resume();
+            return 0;
+        case 5:
+            return e.playing() || e.paused() ? static_cast<uint16_t>(e.marker()) : 0;
+        case 6:
+            if (ax > 2) return nothing_to_do;
+            midi_format_ = ax;
+            return 0;
+    }
+    return nothing_to_do;
+}
+
+protocol::Answer Driver::function(const protocol::Request& request, int file) {
+    protocol::Answer answer;
+    Registers& out = answer.out;
+    out.ax = request.ax;
+    out.cx = request.cx;
+    out.dx = request.dx;
+    const uint16_t bx = request.bx;
+    KindState* k = kind_of_function(bx);
+    const uint8_t low = bx & 0xFF;
+    const bool fm_only = low == 5, midi_only = low == 6;
+
+    if (bx == 0x0001) {
+        availability(out);
+    } else if (bx == 0x0002) {
+        entry_point(request.ax, out);
+    } else if (bx == 0x0003) {
+        status(out);
+    } else if (bx == 0x0005) {
+        music_buffer(request.ax, out);
+    } else if (k != nullptr && low == 0) {
+        out.ax = load(*k, request.name, file);
+        file = -1;  // read_handed_file closed it
+    } else if (k != nullptr && low <= 6 && !(fm_only && k != &fm_) && !(midi_only && k != &midi_)) {
+        out.ax = kind_function(*k, low, request.ax);
+    } else {
+        out.ax = 0xFFFF;
+        out.carry = true;
+    }
+    if (file >= 0) close(file);
+    return answer;
+}
+
+void Driver::entry(const protocol::Request& request) {
+    KindState* k = kind_of_driver(request.entry);
+    if (k == nullptr || !available(*k)) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    switch (request.bx) {
+        case 4:
+            k->divisor = request.ax;
+            k->engine->set_clock_divisor(request.ax);
+            break;
+        case 5:
+            k->transpose = request.ax;
+            k->engine->set_transpose(static_cast<int16_t>(request.ax));
+            break;
+        case 15:
+            k->repeat = request.ax;
+            k->engine->set_repeat(request.ax);
+            break;
+    }
+}
+
+uint16_t Driver::buffer_word(uint16_t buffer, uint16_t offset) const {
+    const KindState* k = kind_of_buffer(buffer);
+    if (k == nullptr || !k->buffer_allocated || std::size_t{offset} + 1 >= k->buffer.size())
+        return 0;
+    return static_cast<uint16_t>(k->buffer[offset] | (k->buffer[offset + 1u] << 8));
+}
+
+std::string Driver::describe() const {
+    std::string text = "sbsim: installed\n";
+    for (const KindState* k : {&fm_, &midi_}) {
+        text += std::string(k->word) + ": ";
+        if (!available(*k)) {
+            text += "not installed\n";
+            continue;
+        }
+        bool playing = false, paused = false, loaded = false;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            playing = k->engine->playing();
+            paused = k->engine->paused();
+            loaded = k->engine->loaded();
+        }
+        if (!loaded)
+            text += "nothing loaded";
+        else if (playing)
+            text += "playing " + k->loaded_name;
+        else if (paused)
+            text += "paused " + k->loaded_name;
+        else
+            text += "stopped, " + k->loaded_name + " loaded";
+        if (!k->buffer_allocated) text += ", no buffer";
+        if (k == &midi_) text += std::string(", format ") + format_name(midi_format_);
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace sbsim::service

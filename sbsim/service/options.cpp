@@ -1,0 +1,115 @@
+#include "sbsim/service/options.h"
+
+#include <string_view>
+
+namespace sbsim::service {
+
+const char* const usage_text =
+    "usage: sbsim start [--foreground] [--output auto|sdl|null|wav:FILE] [--soundfont FILE]\n"
+    "                   [--fm-emulator nuked|fast] [--without fm|midi|fm-buffer|midi-buffer]...\n"
+    "                   [--log FILE]\n"
+    "       sbsim stop\n"
+    "       sbsim status\n";
+
+namespace {
+
+struct CommandName {
+    std::string_view name;
+    Command command;
+};
+constexpr CommandName commands[] = {
+    {"start", Command::start}, {"stop", Command::stop}, {"status", Command::status}};
+
+struct Missing {
+    std::string_view name;
+    bool ServiceOptions::*flag;
+};
+constexpr Missing missing_parts[] = {
+    {"fm", &ServiceOptions::without_fm},
+    {"midi", &ServiceOptions::without_midi},
+    {"fm-buffer", &ServiceOptions::without_fm_buffer},
+    {"midi-buffer", &ServiceOptions::without_midi_buffer},
+};
+
+struct ValueOption {
+    std::string_view name;
+    std::string ServiceOptions::*value;
+};
+constexpr ValueOption value_options[] = {
+    {"--output", &ServiceOptions::output},
+    {"--soundfont", &ServiceOptions::soundfont},
+    {"--fm-emulator", &ServiceOptions::fm_emulator},
+    {"--log", &ServiceOptions::log_file},
+};
+
+bool set_without(ServiceOptions& o, std::string_view what) {
+    for (const Missing& m : missing_parts) {
+        if (m.name == what) {
+            o.*m.flag = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ServiceOptions> parse_command_line(int argc, char** argv, std::string& error) {
+    ServiceOptions o;
+    if (argc < 2) {
+        error = "a command is needed";
+        return std::nullopt;
+    }
+    const std::string_view command = argv[1];
+    bool known = false;
+    for (const CommandName& c : commands) {
+        if (c.name == command) {
+            o.command = c.command;
+            known = true;
+        }
+    }
+    if (!known) {
+        error = "unknown command \"" + std::string(command) + "\"";
+        return std::nullopt;
+    }
+    for (int i = 2; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (o.command != Command::start) {
+            error = std::string(command) + " takes no options";
+            return std::nullopt;
+        }
+        if (arg == "--foreground") {
+            o.foreground = true;
+            continue;
+        }
+        // "--name value" or "--name=value"
+        std::string_view name = arg, value;
+        bool has_value = false;
+        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            has_value = true;
+        } else if (i + 1 < argc) {
+            value = argv[i + 1];
+        }
+        bool taken = false;
+        if (name == "--without") {
+            taken = set_without(o, value);
+            if (!taken) error = "--without takes fm, midi, fm-buffer or midi-buffer";
+        }
+        for (const ValueOption& v : value_options) {
+            if (v.name == name && !value.empty()) {
+                o.*v.value = std::string(value);
+                taken = true;
+            }
+        }
+        if (!taken) {
+            if (error.empty()) error = "unknown or incomplete option \"" + std::string(arg) + "\"";
+            return std::nullopt;
+        }
+        if (!has_value) ++i;
+    }
+    return o;
+}
+
+}  // namespace sbsim::service

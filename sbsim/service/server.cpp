@@ -1,0 +1,245 @@
+#include "sbsim/service/server.h"
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "sbsim/protocol/runtime_folder.h"
+#include "sbsim/service/termination.h"
+
+namespace sbsim::service {
+
+using protocol::Answer;
+using protocol::Request;
+using protocol::RequestKind;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t max_clients = 64;
+constexpr std::size_t max_waiting_fds = 4;
+// A request must arrive whole this soon after its first byte; a client that stalls half-way
+// is cut off instead of holding its connection for ever.
+constexpr auto request_time_limit = std::chrono::seconds(2);
+constexpr auto idle_limit = std::chrono::seconds(60);
+
+bool is_load(const Request& r) {
+    return r.kind == RequestKind::function && (r.bx == 0x0100 || r.bx == 0x0500);
+}
+
+bool peer_is_this_user(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+}
+
+void close_all(std::vector<int>& fds) {
+    for (const int fd : fds) close(fd);
+    fds.clear();
+}
+
+Answer refusal(const char* why) {
+    Answer a;
+    a.ok = false;
+    a.text = why;
+    return a;
+}
+
+}  // namespace
+
+Server::Server(Driver& driver, RequestLog& log) : driver_(driver), log_(log) {}
+
+Server::~Server() {
+    for (Connection& c : clients_) drop(c);
+    if (listen_fd_ >= 0) {
+        close(listen_fd_);
+        unlink(path_.c_str());
+    }
+    if (signal_fd_ >= 0) close(signal_fd_);
+}
+
+bool Server::listen(std::string& error) {
+    const sigset_t signals = termination_signals();
+    signal_fd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signal_fd_ < 0) {
+        error = std::string("signalfd: ") + std::strerror(errno);
+        return false;
+    }
+    path_ = protocol::socket_path();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path_.size() >= sizeof addr.sun_path) {
+        error = "socket path too long: " + path_;
+        return false;
+    }
+    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    unlink(path_.c_str());
+
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    const mode_t old_mask = umask(0177);  // the socket is never reachable with wider rights
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    umask(old_mask);
+    if (!bound || chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+        error = "cannot listen on " + path_ + ": " + std::strerror(errno);
+        close(fd);
+        if (bound) unlink(path_.c_str());
+        return false;
+    }
+    listen_fd_ = fd;
+    return true;
+}
+
+void Server::accept_client() {
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!peer_is_this_user(fd) || clients_.size() >= max_clients) {
+        close(fd);
+        return;
+    }
+    Connection c;
+    c.fd = fd;
+    c.last_activity = Clock::now();
+    clients_.push_back(std::move(c));
+}
+
+void Server::drop(Connection& c) {
+    close_all(c.fds);
+    if (c.fd >= 0) close(c.fd);
+    c.fd = -1;
+}
+
+bool Server::receive(Connection& c) {
+    uint8_t bytes[4096];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
+    iovec iov{bytes, sizeof bytes};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(c.fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    for (cmsghdr* h = CMSG_FIRSTHDR(&msg); h != nullptr; h = CMSG_NXTHDR(&msg, h)) {
+        if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_RIGHTS) continue;
+        const std::size_t count = (h->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(h) + i * sizeof(int), sizeof fd);
+            c.fds.push_back(fd);
+        }
+    }
+    if (n == 0 || (msg.msg_flags & MSG_CTRUNC) || c.fds.size() > max_waiting_fds) return false;
+    const auto now = Clock::now();
+    if (c.in.empty()) c.request_started = now;
+    c.in.insert(c.in.end(), bytes, bytes + n);
+    c.last_activity = now;
+    return serve_frames(c);
+}
+
+bool Server::serve_frames(Connection& c) {
+    using protocol::frame_header_size;
+    while (c.in.size() >= frame_header_size) {
+        const uint32_t length = protocol::frame_length(c.in.data());
+        if (length > protocol::max_payload) {
+            answer(c, refusal("request too large"));
+            return false;
+        }
+        if (c.in.size() < frame_header_size + length) break;
+        const std::vector<uint8_t> payload(c.in.begin() + frame_header_size,
+                                           c.in.begin() + frame_header_size + length);
+        c.in.erase(c.in.begin(), c.in.begin() + frame_header_size + length);
+        c.request_started = Clock::now();
+
+        const std::optional<Request> request = protocol::decode_request(payload);
+        int file = -1;
+        if (request && is_load(*request) && !c.fds.empty()) {
+            file = c.fds.front();
+            c.fds.erase(c.fds.begin());
+        }
+        const bool sent = answer(c, request ? serve(*request, file) : refusal("malformed request"));
+        if (!sent || removed_) return false;
+    }
+    // Descriptors left over belong to no request: nothing else is on its way.
+    if (c.in.empty()) close_all(c.fds);
+    return true;
+}
+
+Answer Server::serve(const Request& r, int file) {
+    Answer a;
+    switch (r.kind) {
+        case RequestKind::function:
+            a = driver_.function(r, file);
+            log_.function(r, a.out, is_load(r));
+            break;
+        case RequestKind::entry:
+            driver_.entry(r);
+            log_.entry(r);
+            break;
+        case RequestKind::own:
+            if (file >= 0) close(file);
+            if (r.own == protocol::OwnRequest::buffer_word) {
+                a.out.ax = driver_.buffer_word(r.buffer, r.offset);
+                log_.buffer_word(r.buffer, r.offset, a.out.ax);
+            } else if (r.own == protocol::OwnRequest::status) {
+                log_.own("status");
+                a.text = driver_.describe();
+            } else {
+                log_.own("remove");
+                removed_ = true;
+                a.text = "sbsim: removed";
+            }
+            break;
+    }
+    return a;
+}
+
+bool Server::answer(Connection& c, const Answer& a) {
+    const std::vector<uint8_t> bytes = protocol::frame(protocol::encode_answer(a));
+    // A client that does not read its answers is dropped rather than waited for.
+    const ssize_t n = send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n == static_cast<ssize_t>(bytes.size());
+}
+
+int Server::poll_timeout_ms() const {
+    const bool waiting = std::any_of(clients_.begin(), clients_.end(),
+                                     [](const Connection& c) { return !c.in.empty(); });
+    return waiting ? 100 : 1000;
+}
+
+void Server::drop_expired() {
+    const auto now = Clock::now();
+    for (Connection& c : clients_) {
+        if (c.fd < 0) continue;
+        const bool stalled = !c.in.empty() && now - c.request_started > request_time_limit;
+        if (stalled || now - c.last_activity > idle_limit) drop(c);
+    }
+}
+
+void Server::run() {
+    while (!removed_) {
+        std::vector<pollfd> polled = {{listen_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+        for (const Connection& c : clients_) polled.push_back({c.fd, POLLIN, 0});
+        if (poll(polled.data(), polled.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
+        if (polled[1].revents != 0) break;
+        for (std::size_t i = 0; i < clients_.size() && !removed_; ++i) {
+            if (polled[i + 2].revents != 0 && !receive(clients_[i])) drop(clients_[i]);
+        }
+        drop_expired();
+        std::erase_if(clients_, [](const Connection& c) { return c.fd < 0; });
+        if (polled[0].revents != 0 && !removed_) accept_client();
+    }
+}
+
+}  // namespace sbsim::service

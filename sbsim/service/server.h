@@ -1,0 +1,55 @@
+// The driver's socket: accepts this user's clients and serves their requests one at a time,
+// so no client can hold up another or reach the driver's state half-way through a request.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sbsim/service/driver.h"
+#include "sbsim/service/request_log.h"
+
+namespace sbsim::service {
+
+class Server {
+  public:
+    Server(Driver& driver, RequestLog& log);
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server();
+
+    // Binds the socket in the runtime folder; the caller holds the folder's lock, so a socket
+    // file found there is stale and removed.
+    bool listen(std::string& error);
+    // Serves until a client asks the driver to go or a termination signal arrives (the
+    // caller blocks those signals in every thread before starting any).
+    void run();
+
+  private:
+    struct Connection {
+        int fd = -1;
+        std::vector<uint8_t> in;
+        std::vector<int> fds;  // descriptors that arrived and wait for their request
+        std::chrono::steady_clock::time_point last_activity;
+        std::chrono::steady_clock::time_point request_started;
+    };
+
+    void accept_client();
+    bool receive(Connection& c);
+    bool serve_frames(Connection& c);
+    bool answer(Connection& c, const protocol::Answer& a);
+    protocol::Answer serve(const protocol::Request& r, int file);
+    void drop(Connection& c);
+    int poll_timeout_ms() const;
+    void drop_expired();
+
+    Driver& driver_;
+    RequestLog& log_;
+    int listen_fd_ = -1;
+    int signal_fd_ = -1;
+    std::string path_;
+    bool removed_ = false;
+    std::vector<Connection> clients_;
+};
+
+}  // namespace sbsim::service
