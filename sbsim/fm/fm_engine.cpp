@@ -1,0 +1,165 @@
+#include "sbsim/fm/fm_engine.h"
+
+#include <algorithm>
+
+#include "sbsim/audio/resampler.h"
+#include "sbsim/fm/cmf_file.h"
+#include "sbsim/fm/fm_voices.h"
+#include "sbsim/fm/opl_chip.h"
+#include "sbsim/sequencer/player.h"
+
+namespace sbsim {
+
+bool parse_fm_emulator(std::string_view name, FmEmulator& which) {
+    if (name == "nuked") {
+        which = FmEmulator::nuked;
+    } else if (name == "fast") {
+        which = FmEmulator::fast;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr uint8_t controller_marker = 0x66;
+constexpr uint8_t controller_rhythm = 0x67;
+constexpr uint8_t controller_all_notes_off = 0x7B;
+// What marker() answers while music plays and no marker has been passed yet: any value but 0,
+// which means the music has ended.
+constexpr int marker_none_yet = 0xFFFF;
+// The PC timer's input clock, which the driver's clock divisor divides.
+constexpr double pit_hz = 1193180.0;
+// Full scale of the chip's samples, with headroom for several loud voices.
+constexpr float chip_scale = 1.0f / 32768.0f;
+
+class FmEngine final : public MusicEngine, private seq::Sink {
+  public:
+    FmEngine(int output_rate, FmEmulator which)
+        : chip_(fm::make_opl_chip(which)),
+          voices_(*chip_),
+          player_(*this, fm::opl_native_rate),
+          resampler_(fm::opl_native_rate, output_rate, 1) {}
+
+    bool load(std::vector<uint8_t> file) override {
+        auto cmf = fm::read_cmf(file);
+        if (!cmf) return false;
+        player_.load(std::move(cmf->music));
+        voices_.reset(std::move(cmf->instruments));
+        player_.set_tick_rate(cmf->ticks_per_second);
+        player_.set_fixed_pitch_channels(0);
+        marker_ = 0;
+        return true;
+    }
+    bool loaded() const override { return player_.has_music(); }
+
+    void play() override {
+        player_.play();
+        voices_.rewind();
+        player_.set_fixed_pitch_channels(0);
+        marker_ = marker_none_yet;
+        quiet_frames_ = 0;
+    }
+    void stop() override { player_.stop(); }
+    void pause() override { player_.pause(); }
+    void resume() override {
+        quiet_frames_ = 0;
+        player_.resume();
+    }
+    bool playing() const override { return player_.playing(); }
+    bool paused() const override { return player_.paused(); }
+    int marker() const override { return player_.playing() || player_.paused() ? marker_ : 0; }
+
+    void set_clock_divisor(uint16_t divisor) override {
+        player_.set_tick_rate(pit_hz / (divisor == 0 ? 65536.0 : divisor));  // 0 counts as 65536
+    }
+    void set_transpose(int semitones) override {
+        player_.set_transpose(std::clamp(semitones, -127, 127));
+    }
+    void set_repeat(uint16_t count) override { player_.set_repeat(count); }
+
+    void render(float* stereo, std::size_t frames) override {
+        if (!player_.playing() && quiet_frames_ > quiet_after) return;
+        mono_.resize(frames);
+        resampler_.render(mono_.data(), frames, [this](float* dst, std::size_t n) {
+            chip_out_ = dst;
+            player_.run(n);
+            if (!player_.playing()) quiet_frames_ += n;
+        });
+        for (std::size_t i = 0; i < frames; ++i) {
+            stereo[2 * i] += mono_[i];
+            stereo[2 * i + 1] += mono_[i];
+        }
+    }
+
+  private:
+    // Once stopped or paused, the released voices have faded after this many chip frames
+    // (about 80 ms), and the chip need not run until the music goes on.
+    static constexpr std::size_t quiet_after = 4096;
+
+    void play_event(const seq::Event& e, const seq::Timeline&) override {
+        switch (e.kind()) {
+            case 0x80:
+                voices_.note_off(e.channel(), e.data1);
+                break;
+            case 0x90:
+                if (e.data2 == 0) {
+                    voices_.note_off(e.channel(), e.data1);
+                } else {
+                    voices_.note_on(e.channel(), e.data1, e.data2);
+                }
+                break;
+            case 0xB0:
+                controller(e.channel(), e.data1, e.data2);
+                break;
+            case 0xC0:
+                voices_.program(e.channel(), e.data1);
+                break;
+            case 0xE0:
+                voices_.pitch_bend(e.channel(), e.data1 | (e.data2 << 7));
+                break;
+            default:
+                break;
+        }
+    }
+
+    void controller(int channel, uint8_t number, uint8_t value) {
+        if (number == controller_marker) {
+            marker_ = value;
+        } else if (number == controller_rhythm) {
+            voices_.set_rhythm(value != 0);
+            player_.set_fixed_pitch_channels(value != 0 ? fm::rhythm_channel_mask : 0);
+        } else if (number == controller_all_notes_off) {
+            (void)channel;
+            voices_.silence();
+        }
+    }
+
+    void silence() override { voices_.silence(); }
+
+    void render(std::size_t frames) override {
+        pcm_.resize(frames);
+        chip_->generate(pcm_.data(), frames);
+        for (std::size_t i = 0; i < frames; ++i) chip_out_[i] = pcm_[i] * chip_scale;
+        chip_out_ += frames;
+    }
+
+    std::unique_ptr<fm::OplChip> chip_;
+    fm::FmVoices voices_;
+    seq::Player player_;
+    Resampler resampler_;
+    int marker_ = 0;
+    std::size_t quiet_frames_ = 0;
+    float* chip_out_ = nullptr;
+    std::vector<int16_t> pcm_;
+    std::vector<float> mono_;
+};
+
+}  // namespace
+
+std::unique_ptr<MusicEngine> make_fm_engine(int output_rate, FmEmulator which) {
+    return std::make_unique<FmEngine>(output_rate, which);
+}
+
+}  // namespace sbsim

@@ -1,0 +1,72 @@
+// Measurements on rendered sound for the audio tests: level, pitch and note onsets.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <span>
+#include <vector>
+
+#include "sbsim/engine/music_engine.h"
+
+namespace probe {
+
+// Renders `seconds` of an engine's stereo output and keeps the left side.
+inline std::vector<float> render(sbsim::MusicEngine& engine, int rate, double seconds) {
+    auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> stereo(2 * frames, 0.0f), left(frames);
+    for (std::size_t done = 0; done < frames; done += 512) {
+        std::size_t n = std::min<std::size_t>(512, frames - done);
+        engine.render(&stereo[2 * done], n);
+    }
+    for (std::size_t i = 0; i < frames; ++i) left[i] = stereo[2 * i];
+    return left;
+}
+
+inline double rms(std::span<const float> s) {
+    double sum = 0;
+    for (float x : s) sum += double(x) * x;
+    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+}
+
+inline double power_at(std::span<const float> s, int rate, double hz) {
+    double w = 2 * std::numbers::pi * hz / rate, re = 0, im = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        re += s[i] * std::cos(w * double(i));
+        im += s[i] * std::sin(w * double(i));
+    }
+    return re * re + im * im;
+}
+
+// The strongest frequency between lo and hi, to 0.25 Hz.
+inline double dominant_hz(std::span<const float> s, int rate, double lo, double hi) {
+    double best = lo, best_power = -1;
+    for (double hz = lo; hz <= hi; hz += 2) {
+        double p = power_at(s, rate, hz);
+        if (p > best_power) best_power = p, best = hz;
+    }
+    for (double hz = best - 2; hz <= best + 2; hz += 0.25) {
+        double p = power_at(s, rate, hz);
+        if (p > best_power) best_power = p, best = hz;
+    }
+    return best;
+}
+
+// Frames at which the level rises through `threshold` (5 ms windows), at least `gap` apart.
+inline std::vector<std::size_t> onsets(std::span<const float> s, int rate, double threshold,
+                                       double gap_seconds = 0.05) {
+    std::size_t win = rate / 200, last = 0;
+    std::vector<std::size_t> out;
+    bool above = false;
+    for (std::size_t i = 0; i + win <= s.size(); i += win) {
+        bool now = rms(s.subspan(i, win)) > threshold;
+        if (now && !above && (out.empty() || i - last > gap_seconds * rate)) {
+            out.push_back(i);
+            last = i;
+        }
+        above = now;
+    }
+    return out;
+}
+
+}  // namespace probe
