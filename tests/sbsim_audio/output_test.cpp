@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "sbsim/audio/output.h"
+#include "sbsim/fm/fm_engine.h"
+#include "tests/sbsim_fm/audio_probe.h"
+#include "tests/sbsim_fm/fixtures.h"
+
+namespace {
+
+struct Wav {
+    int rate = 0;
+    std::vector<float> left;
+};
+
+Wav read_wav(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    Wav w;
+    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF") return w;
+    auto word = [&](std::size_t at) { return uint32_t(b[at] | b[at + 1] << 8); };
+    auto dword = [&](std::size_t at) { return word(at) | word(at + 2) << 16; };
+    EXPECT_EQ(word(22), 2u);
+    EXPECT_EQ(word(34), 16u);
+    w.rate = int(dword(24));
+    uint32_t data = dword(40);
+    EXPECT_EQ(data, b.size() - 44);
+    for (std::size_t i = 44; i + 3 < b.size(); i += 4) {
+        w.left.push_back(int16_t(word(i)) / 32768.0f);
+    }
+    return w;
+}
+
+std::filesystem::path temp_wav(const char* name) {
+    return std::filesystem::temp_directory_path() /
+           (std::string(name) + "-" + std::to_string(::getpid()) + ".wav");
+}
+
+}  // namespace
+
+TEST(Output, UnknownOrUnwritableOutputsAreRefused) {
+    for (const char* spec : {"speaker", "wav:", "wav:/nonexistent-folder/x.wav", ""}) {
+        std::string error;
+        EXPECT_EQ(sbsim::make_output(spec, error), nullptr) << spec;
+        EXPECT_FALSE(error.empty()) << spec;
+    }
+    std::string error;
+    auto null = sbsim::make_output("null", error);
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(null->name(), "null");
+    auto any = sbsim::make_output("auto", error);  // a device, or paced silence without one
+    ASSERT_NE(any, nullptr) << error;
+    EXPECT_GT(any->rate(), 0);
+}
+
+// The WAV output renders in real time and writes exactly what was mixed: what played up to
+// the stop is there at its pitch, and silence follows within 50 ms of the stop's position.
+TEST(Output, WavFileHoldsWhatPlayedAtItsRealTimePosition) {
+    auto path = temp_wav("sbsim-output");
+    std::string error;
+    auto output = sbsim::make_output("wav:" + path.string(), error);
+    ASSERT_NE(output, nullptr) << error;
+    sbsim::Mixer mixer(output->rate());
+    auto engine = sbsim::make_fm_engine(output->rate());
+    ASSERT_TRUE(engine->load(fixture::held_note(69, 9600)));
+    mixer.add(engine.get());
+    {
+        std::lock_guard<std::mutex> hold(mixer.lock());
+        engine->play();
+    }
+    auto started = std::chrono::steady_clock::now();
+    output->start(mixer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    uint64_t stop_frame = 0;
+    {
+        std::lock_guard<std::mutex> hold(mixer.lock());
+        engine->stop();
+        stop_frame = mixer.frames_rendered();
+    }
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    output->stop();
+
+    Wav wav = read_wav(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(wav.rate, output->rate());
+    // Paced: what was rendered by the stop is about the time that had passed (with a few
+    // steps of lead), not a burst.
+    EXPECT_NEAR(double(stop_frame) / wav.rate, elapsed, 0.15);
+    ASSERT_GT(wav.left.size(), stop_frame + wav.rate / 5);
+    std::span<const float> s(wav.left);
+    auto played = s.subspan(wav.rate / 5, stop_frame - wav.rate / 5);
+    EXPECT_NEAR(probe::dominant_hz(played, wav.rate, 100, 2000), 440, 4.4);
+    auto after = s.subspan(stop_frame + wav.rate / 20);
+    EXPECT_LT(probe::rms(after), 1e-4);
+}
