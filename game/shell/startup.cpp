@@ -19,6 +19,8 @@ void mark_solid(Game &g, int column, int row) {
   g.levels.tile_map.cell_kind[column][row] = CellKind::Solid;
 }
 
+} // namespace
+
 void draw_playfield_frame(Game &g) {
   for (int column = 0; column <= kLastColumn; ++column) {
     for (int row = 0; row <= kLastRow; ++row) {
@@ -40,8 +42,6 @@ void draw_playfield_frame(Game &g) {
     }
   }
 }
-
-} // namespace
 
 void run_start_up_sequence(Game &g) {
   // The error trap is main()'s handler for RunTimeFailure, in place before this
