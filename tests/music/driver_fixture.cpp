@@ -1,0 +1,176 @@
+#include "driver_fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace zbtest {
+
+namespace fs = std::filesystem;
+
+PrivateDriver::PrivateDriver() {
+    signal(SIGPIPE, SIG_IGN);  // a player that ended early does not read its input
+    char pattern[] = "/tmp/zbmusic-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+    root_ = pattern;
+    runtime_ = root_ / "run";
+    work_ = root_ / "work";
+    log_ = root_ / "requests.jsonl";
+    fs::create_directories(runtime_);
+    fs::create_directories(work_);
+    fs::permissions(runtime_, fs::perms::owner_all);
+}
+
+PrivateDriver::~PrivateDriver() {
+    sbsim({"stop"});
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+RunResult PrivateDriver::start(const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"start", "--output", "null", "--log", log_.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    return sbsim(args);
+}
+
+RunResult PrivateDriver::sbsim(const std::vector<std::string>& arguments) {
+    return run(ZB_SBSIM_PROGRAM, arguments, {});
+}
+
+RunResult PrivateDriver::music(const std::vector<std::string>& arguments, const RunInput& input) {
+    return run(ZB_MUSIC_PROGRAM, arguments, input);
+}
+
+RunResult PrivateDriver::run(const std::string& program, const std::vector<std::string>& arguments,
+                             const RunInput& input) const {
+    int out[2], in[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(in[0], STDIN_FILENO);
+        if (chdir(work_.c_str()) != 0) _exit(126);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(in[0]);
+    std::thread feeder([fd = in[1], input] {
+        std::this_thread::sleep_for(input.stdin_delay);
+        if (!input.stdin_bytes.empty()) {
+            (void)!write(fd, input.stdin_bytes.data(), input.stdin_bytes.size());
+        }
+        close(fd);
+    });
+    RunResult result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    feeder.join();
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+void PrivateDriver::write_file(const std::string& relative, const std::string& bytes) const {
+    const fs::path path = work_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> PrivateDriver::log() const {
+    std::vector<std::string> lines;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> PrivateDriver::log_since(std::size_t mark) const {
+    std::vector<std::string> lines = log();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mark, lines.size())));
+    return lines;
+}
+
+pid_t PrivateDriver::driver_pid() const {
+    const std::string path = (runtime_ / "sbsim" / "socket").string();
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                    getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+    close(fd);
+    return ok ? cred.pid : -1;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (const int v : values) out += static_cast<char>(v);
+    return out;
+}
+
+std::string delta(uint32_t ticks) {
+    std::string out(1, static_cast<char>(ticks & 0x7F));
+    while ((ticks >>= 7) != 0) out.insert(out.begin(), static_cast<char>(0x80 | (ticks & 0x7F)));
+    return out;
+}
+
+std::string cmf_file(uint16_t ticks_per_second, const std::string& music) {
+    auto word = [](uint16_t v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    };
+    constexpr uint16_t header = 40, instrument = 16;
+    std::string f = "CTMF";
+    f += word(0x0101);
+    f += word(header);                 // instruments
+    f += word(header + instrument);    // music block
+    f += word(ticks_per_second);       // ticks per quarter note
+    f += word(ticks_per_second);       // clock ticks per second
+    f += word(0) + word(0) + word(0);  // title, composer, remarks
+    f += std::string(16, '\0');
+    f[20] = 1;       // channel 0 in use
+    f += word(1);    // one instrument
+    f += word(120);  // basic tempo
+    // A plain sine-ish organ voice.
+    const unsigned char voice[instrument] = {0x21, 0x21, 0x10, 0x00, 0xF0, 0xF0, 0x0F, 0x0F,
+                                             0x00, 0x00, 0x01, 0,    0,    0,    0,    0};
+    f.append(reinterpret_cast<const char*>(voice), instrument);
+    f += music;
+    f += std::string("\x00\xFF\x2F\x00", 4);
+    return f;
+}
+
+std::string held_note_cmf() {
+    return cmf_file(96, delta(0) + bytes({0xC0, 0x00}) + delta(0) + bytes({0x90, 0x45, 0x7F}) +
+                            delta(960) + bytes({0x80, 0x45, 0x00}));
+}
+
+std::string marked_cmf() {
+    return cmf_file(96, delta(0) + bytes({0xB0, 0x66, 0x01}) + delta(0) +
+                            bytes({0x90, 0x45, 0x7F}) + delta(24) + bytes({0xB0, 0x66, 0x03}) +
+                            delta(24) + bytes({0x80, 0x45, 0x00}));
+}
+
+}  // namespace zbtest

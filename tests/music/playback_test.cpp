@@ -1,0 +1,164 @@
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "driver_fixture.h"
+#include "request_signature.h"
+
+namespace {
+
+using zbtest::delta;
+using zbtest::PrivateDriver;
+using Lines = std::vector<std::string>;
+
+#ifdef ZB_HAVE_FM
+
+class Playing : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(d.start({"--without", "midi"}).status, 0);
+        d.write_file("SONG.CMF", zbtest::held_note_cmf());
+        d.write_file("MARKED.CMF", zbtest::marked_cmf());
+    }
+    Lines requests_of(const Lines& args, const zbtest::RunInput& input = {}) {
+        const auto mark = d.mark();
+        last = d.music(args, input);
+        return zbtest::signatures(d.log_since(mark));
+    }
+    PrivateDriver d;
+    zbtest::RunResult last;
+};
+
+TEST_F(Playing, TheGamesStartLineOnACmfFileRepeatsAndSetsTheTempoFromTheFileClock) {
+    EXPECT_EQ(requests_of({"/play:SONG", "/repeat:-1", "/tempo:110"}),
+              (Lines{"0001 0000 -> 1", "0003 0000 -> 0", "0005 0000 -> 0",
+                     "0100 0000 SONG.CMF -> 0", "0101 0000 -> 0", "0003 0000 -> 1",
+                     "0002 0000 -> 0", "entry 0: 15 65535", "0002 0000 -> 0", "0005 0000 -> 0",
+                     "own buffer_word 0 12 -> 96", "entry 0: 4 11363"}));
+    EXPECT_EQ(last.out, "");
+    EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
+
+    const auto stop = requests_of({"/stop"});
+    EXPECT_EQ(stop,
+              (Lines{"0001 0000 -> 1", "0003 0000 -> 1", "0102 0000 -> 0", "0003 0000 -> 0"}));
+    EXPECT_NE(d.sbsim({"status"}).out.find("FM: stopped"), std::string::npos);
+}
+
+TEST_F(Playing, EntryPointValuesFollowTheirLimits) {
+    d.music({"/play:song"});
+    const struct {
+        std::string option;
+        Lines entry;  // the entry-point call it makes; none for TEMPO 0
+    } cases[] = {
+        {"/tempo:110", {"entry 0: 4 11363"}},
+        {"/tempo:1000", {"entry 0: 4 4971"}},
+        {"/tempo:-50", {"entry 0: 4 24857"}},
+        {"/tempo:0", {}},
+        {"/tempo:abc", {}},
+        {"/tempo:100", {"entry 0: 4 12428"}},
+        {"/transpose:20", {"entry 0: 5 12"}},
+        {"/transpose:-30", {"entry 0: 5 65524"}},
+        {"/transpose:-3", {"entry 0: 5 65533"}},
+        {"/repeat:-1", {"entry 0: 15 65535"}},
+        {"/repeat:3", {"entry 0: 15 3"}},
+        {"/repeat:70000", {"entry 0: 15 4464"}},
+    };
+    for (const auto& c : cases) {
+        Lines entries;
+        for (const std::string& s : requests_of({c.option})) {
+            if (s.starts_with("entry")) entries.push_back(s);
+        }
+        EXPECT_EQ(entries, c.entry) << c.option;
+    }
+}
+
+TEST_F(Playing, OptionsForTheOtherKindAreRefusedWhileFmPlays) {
+    d.music({"/play:song"});
+    const auto mark = d.mark();
+    EXPECT_EQ(d.music({"/midifmt:ext", "/debug", "/midifmt:ext"}).out,
+              "Error M1006: Command not allowed for FM music.\n");
+    EXPECT_EQ(zbtest::asked(d.log_since(mark)), (Lines{"0001 0000", "0003 0000"}));
+    // Paused music is still active music.
+    d.music({"/pause"});
+    EXPECT_EQ(d.music({"/debug", "/midifmt:ext"}).out,
+              "Error M1006: Command not allowed for FM music.\n");
+    d.music({"/continue"});
+    EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
+}
+
+TEST_F(Playing, WaitEndsOnItsMarkerOnTheEndAndOnEsc) {
+    // Ends when the driver reports marker 3.
+    Lines wait = requests_of({"/play:marked", "/wait:3"});
+    ASSERT_FALSE(wait.empty());
+    EXPECT_EQ(wait.back(), "0105 0000 -> 3");
+
+    // Marker 7 never comes: the wait ends with the music.
+    wait = requests_of({"/play:marked", "/wait:7"});
+    ASSERT_FALSE(wait.empty());
+    EXPECT_EQ(wait.back(), "0105 0000 -> 0");
+
+    // Esc ends it while the music goes on; another key before it is discarded.
+    wait = requests_of({"/play:song", "/wait:9"}, {"x\x1b", std::chrono::milliseconds(300)});
+    ASSERT_FALSE(wait.empty());
+    EXPECT_TRUE(wait.back().starts_with("0105 0000 -> ")) << wait.back();
+    EXPECT_NE(wait.back(), "0105 0000 -> 0");
+    EXPECT_NE(wait.back(), "0105 0000 -> 9");
+    EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
+}
+
+TEST_F(Playing, AKilledDriverLeavesAStaleSocketThatTheNextStartCleansUp) {
+    d.music({"/play:song"});
+    const pid_t pid = d.driver_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    while (kill(pid, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(std::filesystem::exists(d.runtime() / "sbsim" / "socket"));
+
+    const auto silent = d.music({"/debug", "/play:song", "/stop"});
+    EXPECT_EQ(silent.out, "");
+    EXPECT_EQ(d.sbsim({"status"}).status, 3);
+
+    const auto again = d.start({"--without", "midi"});
+    EXPECT_EQ(again.out, "sbsim: installed\n");
+    EXPECT_EQ(d.music({"/debug", "/play:song"}).out, "");
+    EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
+}
+
+#endif
+
+TEST(Driver, StartStopAndStatusSayWhatTheyDid) {
+    PrivateDriver d;
+    EXPECT_EQ(d.sbsim({"status"}).out, "sbsim: not installed\n");
+    EXPECT_EQ(d.sbsim({"status"}).status, 3);
+    EXPECT_EQ(d.start().out, "sbsim: installed\n");
+    EXPECT_EQ(d.start().out, "sbsim: already installed\n");
+    const auto status = d.sbsim({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_TRUE(status.out.starts_with("sbsim: installed\n")) << status.out;
+
+    const auto folder = std::filesystem::status(d.runtime() / "sbsim").permissions();
+    const auto socket = std::filesystem::status(d.runtime() / "sbsim" / "socket").permissions();
+    EXPECT_EQ(folder & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    EXPECT_EQ(socket & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    EXPECT_EQ(d.sbsim({"stop"}).out, "sbsim: removed\n");
+    EXPECT_FALSE(std::filesystem::exists(d.runtime() / "sbsim" / "socket"));
+    EXPECT_EQ(d.sbsim({"stop"}).out, "sbsim: not installed\n");
+    EXPECT_EQ(d.start().out, "sbsim: installed\n");
+    EXPECT_EQ(d.sbsim({"start", "--output", "nowhere"}).out, "sbsim: already installed\n");
+}
+
+TEST(Driver, RefusesBadCommandLinesAndOutputs) {
+    PrivateDriver d;
+    EXPECT_EQ(d.sbsim({}).status, 2);
+    EXPECT_EQ(d.sbsim({"begin"}).status, 2);
+    EXPECT_EQ(d.sbsim({"start", "--without", "drums"}).status, 2);
+    EXPECT_EQ(d.sbsim({"stop", "--foreground"}).status, 2);
+    EXPECT_EQ(d.sbsim({"start", "--output", "nowhere"}).status, 1);
+    EXPECT_EQ(d.sbsim({"status"}).status, 3);
+}
+
+}  // namespace
