@@ -27,6 +27,8 @@ struct RunInput {
 class PrivateDriver {
   public:
     PrivateDriver();  // makes the folders; the driver is not started
+    PrivateDriver(const PrivateDriver&) = delete;
+    PrivateDriver& operator=(const PrivateDriver&) = delete;
     ~PrivateDriver();
 
     // `sbsim start --output null --log LOG` plus `options`; its result.
