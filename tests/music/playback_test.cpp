@@ -113,7 +113,8 @@ TEST_F(Playing, AKilledDriverLeavesAStaleSocketThatTheNextStartCleansUp) {
     const pid_t pid = d.driver_pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
-    while (kill(pid, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Gone once its socket refuses; reaping the process may take longer.
+    while (d.driver_pid() == pid) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(std::filesystem::exists(d.runtime() / "sbsim" / "socket"));
 
     const auto silent = d.music({"/debug", "/play:song", "/stop"});
