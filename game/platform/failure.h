@@ -12,6 +12,12 @@ struct RunTimeFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void fail(const std::string& cause) { throw RunTimeFailure(cause); }
+// Thrown from a wait when the player closes the window; main() takes the orderly exit.
+// Not an exception type, so no failure handler catches it.
+struct QuitRequested {};
+
+[[noreturn]] inline void fail(const std::string& cause) {
+    throw RunTimeFailure(cause);
+}
 
 }  // namespace zb

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,14 +19,16 @@ namespace zb {
 
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
-constexpr int kGridRows = 25;      // text grid on the graphics screen: 25 x 40 cells of 8 x 8
+constexpr int kGridRows = 25;  // text grid on the graphics screen: 25 x 40 cells of 8 x 8
 constexpr int kGridColumns = 40;
-constexpr int kTextRows = 25;      // the text screen: 80 x 25
+constexpr int kTextRows = 25;  // the text screen: 80 x 25
 constexpr int kTextColumns = 80;
 
 // An ImageBuffer is 4 + width * height bytes: width * 8 and height as 16-bit little-endian
 // words, then the rows of palette indices, top row first. A store may hold several.
-constexpr std::size_t image_bytes(int width, int height) { return 4 + std::size_t(width) * height; }
+constexpr std::size_t image_bytes(int width, int height) {
+    return 4 + std::size_t(width) * height;
+}
 
 // One named number of a trace object.
 struct TraceField {
@@ -34,11 +37,19 @@ struct TraceField {
 };
 
 class Device;
+class Keyboard;
 struct PlatformState;
 
+// How a run is set up around the game; the defaults suit unit tests.
+struct PlatformSetup {
+    std::ostream* trace = nullptr;  // JSON Lines sink, or none
+    std::string program_dir;        // searched first for commands; "" = only PATH
+    bool verbose = false;           // causes of quiet outcomes on standard error
+};
+
 class Platform {
-public:
-    explicit Platform(Device& device);
+  public:
+    explicit Platform(Device& device, PlatformSetup setup = {});
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
@@ -87,12 +98,22 @@ public:
     void trace_frame(std::string_view phase, std::initializer_list<TraceField> fields);
 
     // Read access for devices, tools and tests.
-    const uint8_t* screen() const;                 // 320 x 200 palette indices
-    uint32_t palette_entry(int index) const;       // r + 256 g + 65536 b, 6-bit levels
+    const uint8_t* screen() const;            // 320 x 200 palette indices
+    uint32_t palette_entry(int index) const;  // r + 256 g + 65536 b, 6-bit levels
     bool in_text_mode() const;
-    std::string text_screen() const;               // rows, trailing blanks and empty rows dropped
+    std::string text_screen() const;  // rows, trailing blanks and empty rows dropped
+    int text_row() const;             // the text cursor
+    int text_column() const;
+    uint64_t picture_version() const;  // changes with every change a window shows
+    // The text screen as a 640 x 200 picture of indices into text_palette().
+    void render_text_screen(std::span<uint8_t> pixels) const;
+    static const uint32_t* text_palette();  // the 16 text colours, 6-bit levels
 
-private:
+    // Harness hooks for devices.
+    Keyboard& keyboard();
+    int64_t clock_step();
+
+  private:
     std::unique_ptr<PlatformState> state_;
 };
 

@@ -1,0 +1,45 @@
+// The seam between the platform's facilities and what runs them: a window or the headless
+// harness. A device owns the clock and the input; the Platform owns everything the game sees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zb {
+
+class Platform;
+
+enum class WaitKind {
+    Clock,  // until the clock steps
+    Key,    // until the clock steps or a key arrives; the game wants a key
+};
+
+class Device {
+  public:
+    virtual ~Device() = default;
+
+    // Time of day at clock step 0, in seconds since midnight.
+    virtual double day_start() const = 0;
+    // The clock step in progress.
+    virtual int64_t clock_step() = 0;
+    // Called once when the Platform is ready: input due at step 0 goes in here.
+    virtual void attach(Platform& platform) = 0;
+    // Shows the picture if it changed, then sleeps until the clock steps or input arrives,
+    // delivering due input to platform.keyboard(). May throw QuitRequested or RunStopped.
+    virtual void wait(Platform& platform, WaitKind kind) = 0;
+    // Delivers input that is due without sleeping.
+    virtual void poll_input(Platform& platform) = 0;
+};
+
+}  // namespace zb
+
+namespace zb {
+
+// Thrown by a device to end the run early (the tick limit, a key script that has run out
+// while the game waits for a key). Not an exception type: no failure handler catches it.
+struct RunStopped {
+    int exit_status;
+    std::string reason;  // for standard error
+};
+
+}  // namespace zb

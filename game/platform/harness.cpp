@@ -1,0 +1,76 @@
+#include "game/platform/harness.h"
+
+#include <array>
+#include <iostream>
+
+#include "game/platform/device.h"
+#include "game/platform/platform.h"
+#include "game/platform/png_writer.h"
+
+namespace zb {
+
+bool write_screenshot(const Platform& platform, const std::string& path, int scale,
+                      std::string* error) {
+    std::array<uint32_t, 256> palette;
+    for (int i = 0; i < 256; ++i) palette[i] = platform.palette_entry(i);
+    return write_png(path, {platform.screen(), std::size_t(kScreenWidth) * kScreenHeight},
+                     kScreenWidth, kScreenHeight, palette, scale, error);
+}
+
+bool Harness::open(HarnessSetup setup, std::string& error) {
+    setup_ = std::move(setup);
+    if (!setup_.record_path.empty() && !recorder_.open(setup_.record_path)) {
+        error = "cannot write key record " + setup_.record_path;
+        return false;
+    }
+    return true;
+}
+
+void Harness::deliver(Platform& platform, int64_t step, bool down, const KeyInfo& key,
+                      char character) {
+    Keyboard& keyboard = platform.keyboard();
+    if (down)
+        keyboard.press(key.make_code, character, step);
+    else
+        keyboard.release(key.make_code);
+    recorder_.note(step, down, key);
+}
+
+void Harness::live_key(Platform& platform, int64_t step, bool down, const KeyInfo& key,
+                       char character) {
+    deliver(platform, step, down, key, character);
+}
+
+void Harness::shots_at(const Platform& platform, int64_t tick) {
+    for (const ScreenshotRequest& shot : setup_.screenshots) {
+        if (shot.tick != tick) continue;
+        std::string error;
+        if (!write_screenshot(platform, shot.path, 1, &error))
+            std::cerr << "zabrik: " << error << '\n';
+    }
+}
+
+void Harness::begin(Platform& platform) {
+    step_reached(platform, 0);
+}
+
+void Harness::before_first_wait(Platform& platform) {
+    shots_at(platform, 0);
+}
+
+void Harness::step_reached(Platform& platform, int64_t step) {
+    if (step > 0) shots_at(platform, step);
+    if (setup_.tick_limit && step >= *setup_.tick_limit) throw RunStopped{124, "tick limit"};
+    while (next_key_ < setup_.keys.size() && setup_.keys[next_key_].tick <= step) {
+        const KeyEvent& e = setup_.keys[next_key_++];
+        deliver(platform, step, e.down, *e.key, e.key->plain);
+    }
+    platform.keyboard().advance_to(step);
+}
+
+void Harness::finish(const Platform& platform) {
+    shots_at(platform, -1);
+    recorder_.close();
+}
+
+}  // namespace zb

@@ -1,0 +1,59 @@
+// What both devices do as their clock steps: scripted keys (--keys), the key record
+// (--record), screenshots (--screenshot) and the tick limit (--ticks).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/platform/key_script.h"
+
+namespace zb {
+
+class Platform;
+
+struct ScreenshotRequest {
+    int64_t tick;  // -1 = at the end of the run
+    std::string path;
+};
+
+struct HarnessSetup {
+    std::vector<KeyEvent> keys;
+    std::vector<ScreenshotRequest> screenshots;
+    std::optional<int64_t> tick_limit;
+    std::string record_path;  // "" = no record
+};
+
+class Harness {
+  public:
+    // Fails (returns false, with `error`) when the record cannot be written.
+    bool open(HarnessSetup setup, std::string& error);
+
+    // The clock is at step 0: keys of step 0 go in.
+    void begin(Platform& platform);
+    // The clock has reached `step`: screenshots of that step are written (those of step 0 at
+    // the first wait, before the clock moves), then the tick limit is checked (RunStopped),
+    // then the keys of that step and typematic repeats go in.
+    void before_first_wait(Platform& platform);
+    void step_reached(Platform& platform, int64_t step);
+    // A key from a real keyboard, delivered at `step` and recorded.
+    void live_key(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
+    bool script_ended() const { return next_key_ == setup_.keys.size(); }
+    // End screenshots; closes the record.
+    void finish(const Platform& platform);
+
+  private:
+    void deliver(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
+    void shots_at(const Platform& platform, int64_t tick);
+
+    HarnessSetup setup_;
+    std::size_t next_key_ = 0;
+    KeyRecorder recorder_;
+};
+
+// Writes the graphics screen with its palette as a 320 x 200 PNG; false with `error` if not.
+bool write_screenshot(const Platform& platform, const std::string& path, int scale,
+                      std::string* error);
+
+}  // namespace zb

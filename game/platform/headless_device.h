@@ -1,0 +1,30 @@
+// The headless device: no window, a virtual clock that moves only inside waits, one step at
+// a time, so a run is exactly reproducible and runs as fast as the code allows.
+#pragma once
+
+#include "game/platform/device.h"
+#include "game/platform/harness.h"
+
+namespace zb {
+
+class HeadlessDevice : public Device {
+  public:
+    HeadlessDevice(Harness& harness, double clock_start)
+        : harness_(harness), day_start_(clock_start) {}
+
+    double day_start() const override { return day_start_; }
+    int64_t clock_step() override { return step_; }
+    void attach(Platform& platform) override;
+    // A wait for a key when the script has no key left and no key repeats would never end:
+    // the run stops as at the tick limit.
+    void wait(Platform& platform, WaitKind kind) override;
+    void poll_input(Platform&) override {}
+
+  private:
+    Harness& harness_;
+    double day_start_;
+    int64_t step_ = 0;
+    bool waited_ = false;
+};
+
+}  // namespace zb

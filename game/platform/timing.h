@@ -1,0 +1,40 @@
+// The game's clock, in steps of the PC timer. Nothing else in the program knows a number of
+// milliseconds: devices count clock steps and convert with these.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace zb {
+
+// The PC's timer chip runs at 1193182 Hz and interrupts when its 16-bit counter wraps, every
+// 65536 counts; each interrupt is one step of the time-of-day clock. So the clock steps
+// 1193182 / 65536 = 18.2065 times a second, one step every 54.925 ms.
+constexpr double kTimerInputHz = 1193182.0;
+constexpr double kCountsPerStep = 65536.0;
+constexpr double kStepsPerSecond = kTimerInputHz / kCountsPerStep;
+constexpr double kSecondsPerStep = kCountsPerStep / kTimerInputHz;
+constexpr double kSecondsPerDay = 86400.0;
+
+constexpr double steps_to_seconds(int64_t steps) {
+    return double(steps) * kSecondsPerStep;
+}
+// The step in progress at `seconds` after step 0 began.
+inline int64_t seconds_to_step(double seconds) {
+    return int64_t(std::floor(seconds * kStepsPerSecond));
+}
+
+// timer_seconds at a clock step: seconds since midnight, cut to hundredths, back to 0 at
+// midnight. `day_start` is the time of day at step 0.
+inline double time_of_day(double day_start, int64_t step) {
+    double t = std::fmod(day_start + steps_to_seconds(step), kSecondsPerDay);
+    if (t < 0) t += kSecondsPerDay;
+    return std::floor(t * 100.0 + 1e-6) / 100.0;
+}
+
+// Keyboard typematic repeat as a PC keyboard sets it at power-on: the first repeat after
+// half a second, then 10.9 a second.
+constexpr double kTypematicDelay = 0.5;
+constexpr double kTypematicRate = 10.9;
+
+}  // namespace zb

@@ -1,0 +1,13 @@
+// The two value kinds of trace objects, written as JSON.
+#pragma once
+
+#include <iosfwd>
+#include <string_view>
+
+namespace zb {
+
+// Whole numbers as JSON integers; others in their shortest form that reads back exactly.
+void write_json_number(std::ostream& out, double v);
+void write_json_string(std::ostream& out, std::string_view s);
+
+}  // namespace zb

@@ -1,0 +1,141 @@
+// The key buffer, the keyboard port, typematic repeat and key scripts.
+#include "game/platform/keyboard.h"
+#include "game/platform/key_script.h"
+#include "game/platform/timing.h"
+#include "platform_fixture.h"
+
+using zbtest::HeadlessPlatform;
+
+namespace {
+
+std::vector<zb::KeyEvent> script(const std::string& text) {
+    std::vector<zb::KeyEvent> events;
+    std::string error;
+    if (!zb::parse_key_script(text, events, error)) throw std::runtime_error(error);
+    return events;
+}
+
+HeadlessPlatform with_keys(const std::string& text) {
+    zb::HarnessSetup setup;
+    setup.keys = script(text);
+    return HeadlessPlatform(std::move(setup));
+}
+
+void next_step(zb::Platform& pf) {
+    pf.wait_since(pf.timer_seconds(), 0.01f);
+}
+
+TEST(KeyBuffer, CharactersAndTwoCharacterKeys) {
+    auto h = with_keys("0 tap A\n0 tap Right\n0 tap Esc\n1 tap 7\n1 tap F10\n");
+    EXPECT_EQ(h.pf.poll_key(), "a");
+    EXPECT_EQ(h.pf.poll_key(), std::string("\0\x4d", 2));  // Right: 0, scan code 77
+    EXPECT_EQ(h.pf.poll_key(), "\x1b");
+    EXPECT_EQ(h.pf.poll_key(), "");
+    next_step(h.pf);
+    EXPECT_EQ(h.pf.poll_key(), "7");
+    EXPECT_EQ(h.pf.poll_key(), std::string("\0\x44", 2));
+    EXPECT_EQ(h.pf.poll_key(), "");
+}
+
+TEST(KeyBuffer, HoldsSixteenKeysAndDropsTheRest) {
+    std::string text;
+    for (char c = 'A'; c <= 'R'; ++c) text += "0 tap " + std::string(1, c) + "\n";  // 18 keys
+    auto h = with_keys(text);
+    std::string got;
+    for (std::string k; !(k = h.pf.poll_key()).empty();) got += k;
+    EXPECT_EQ(got, "abcdefghijklmnop");
+    EXPECT_EQ(h.pf.read_scan_code(), 19);  // the port still saw the last key (R)
+}
+
+TEST(KeyboardPort, MakeAndBreakCodesWithoutConsumingTheBuffer) {
+    auto h = with_keys("0 down Left\n2 up Left\n3 tap Space\n");
+    EXPECT_EQ(h.pf.read_scan_code(), 75);
+    EXPECT_EQ(h.pf.read_scan_code(), 75);
+    next_step(h.pf);
+    EXPECT_EQ(h.pf.read_scan_code(), 75);
+    next_step(h.pf);
+    EXPECT_EQ(h.pf.read_scan_code(), 75 + 128);
+    next_step(h.pf);
+    EXPECT_EQ(h.pf.read_scan_code(), 57);
+    next_step(h.pf);
+    EXPECT_EQ(h.pf.read_scan_code(), 57 + 128);
+    EXPECT_EQ(h.pf.poll_key(), std::string("\0\x4b", 2));
+    EXPECT_EQ(h.pf.poll_key(), " ");
+}
+
+// The steps in which a held key delivered a key to the buffer, up to `last`.
+std::vector<int64_t> arrivals(HeadlessPlatform& h, int64_t last) {
+    std::vector<int64_t> steps;
+    while (h.pf.clock_step() <= last) {
+        while (!h.pf.poll_key().empty()) steps.push_back(h.pf.clock_step());
+        if (h.pf.clock_step() == last) break;
+        next_step(h.pf);
+    }
+    return steps;
+}
+
+TEST(Typematic, RepeatsAfterHalfASecondAboutElevenTimesASecond) {
+    auto h = with_keys("0 down Down\n");
+    const auto steps = arrivals(h, 200);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[0], 0);
+    EXPECT_EQ(steps[1], 10);  // 0.5 s is 9.1 steps
+    for (std::size_t i = 2; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i] - steps[i - 1], 1);
+        EXPECT_LE(steps[i] - steps[i - 1], 2);
+    }
+    // 10.9 repeats a second over the 10.4 s after the delay.
+    const double seconds = (200 - 10) * zb::kSecondsPerStep;
+    EXPECT_NEAR(double(steps.size() - 2), seconds * 10.9, 1.0);
+}
+
+TEST(Typematic, OnlyTheKeyPressedLastRepeatsAndReleaseStopsIt) {
+    auto h = with_keys("0 down Left\n3 down Right\n30 up Right\n");
+    std::string got;
+    for (int step = 0; step <= 60; ++step) {
+        for (std::string k; !(k = h.pf.poll_key()).empty();) got += k[1] == 75 ? 'L' : 'R';
+        if (step == 29) {
+            EXPECT_EQ(h.pf.read_scan_code(), 77);  // repeats keep the port
+        }
+        next_step(h.pf);
+    }
+    // Left once; Right from step 3, repeating from 0.5 s later until its release at 30.
+    EXPECT_EQ(got.substr(0, 2), "LR");
+    EXPECT_EQ(got.find('L', 1), std::string::npos);
+    EXPECT_GT(got.size(), 10u);
+    EXPECT_LT(got.size(), 15u);
+    EXPECT_EQ(h.pf.read_scan_code(), 77 + 128);  // Left still held, but it does not repeat
+}
+
+TEST(KeyScript, LinesAndErrors) {
+    const auto events =
+        script("# comment\n\n5 tap a  # lower-case letter\n 2 down Enter\r\n9 up 0\n");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].tick, 2);
+    EXPECT_EQ(events[0].key->make_code, 28);
+    EXPECT_EQ(events[1].tick, 5);
+    EXPECT_TRUE(events[1].down);
+    EXPECT_EQ(events[2].tick, 6);
+    EXPECT_FALSE(events[2].down);
+    EXPECT_EQ(events[3].key->make_code, 11);
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"x down A\n", "1: bad tick 'x'"},
+        {"1 down A\n-3 down A\n", "2: bad tick '-3'"},
+        {"1 press A\n", "1: unknown action 'press'"},
+        {"1 down Foo\n", "1: unknown key 'Foo'"},
+        {"1 down\n", "1: expected TICK down|up|tap KEY"},
+        {"1 down A B\n", "1: expected TICK down|up|tap KEY"},
+    };
+    for (const Bad& b : bad) {
+        std::vector<zb::KeyEvent> ev;
+        std::string error;
+        EXPECT_FALSE(zb::parse_key_script(b.text, ev, error)) << b.text;
+        EXPECT_EQ(error, b.error);
+    }
+}
+
+}  // namespace
