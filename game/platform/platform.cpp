@@ -159,10 +159,15 @@ bool Platform::tracing() const {
 }
 
 void Platform::trace_frame(std::string_view phase, std::initializer_list<TraceField> fields) {
+    trace_frame(phase, clock_step(), fields);
+}
+
+void Platform::trace_frame(std::string_view phase, int64_t tick,
+                           std::initializer_list<TraceField> fields) {
     std::ostream* out = state_->setup.trace;
     if (!out) return;
     *out << "{\"tick\":";
-    write_json_number(*out, double(clock_step()));
+    write_json_number(*out, double(tick));
     *out << ",\"phase\":";
     write_json_string(*out, phase);
     for (const TraceField& f : fields) {

@@ -96,6 +96,10 @@ class Platform {
     // Harness: one trace object per frame, written by frame loops just before their wait.
     bool tracing() const;
     void trace_frame(std::string_view phase, std::initializer_list<TraceField> fields);
+    // For a frame written after waits of its own (play's restart frame): `tick` is the clock
+    // step in which the frame started.
+    void trace_frame(std::string_view phase, int64_t tick,
+                     std::initializer_list<TraceField> fields);
 
     // Read access for devices, tools and tests.
     const uint8_t* screen() const;            // 320 x 200 palette indices

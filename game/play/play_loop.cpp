@@ -17,10 +17,10 @@ namespace {
 constexpr int kKeyBufferPolls = 10;
 
 // The level ends without the frame's wait.
-bool end_level(Game& g) {
+bool end_level(Game& g, int64_t start_tick) {
     // After a restart the hop has already erased the figure.
     if (g.play.restart_requested == 0) draw_player_figure(g);
-    trace_play_frame(g, "play");
+    trace_play_frame(g, "play", start_tick);
     return false;
 }
 
@@ -32,13 +32,14 @@ bool run_play_frame(Game& g) {
     PlayState& p = g.play;
     LevelsState& lv = g.levels;
 
-    float t0 = pf.timer_seconds();            // 1
+    float t0 = pf.timer_seconds();  // 1
+    int64_t start_tick = pf.clock_step();
     if (p.rise_speed == 0) p.steer_lock = 0;  // 2
     fade_colour2(g);                          // 3
     // 4: play is steered by the port alone; the buffer is emptied so keys never pile up.
     for (int i = 0; i < kKeyBufferPolls; ++i) pf.poll_key();
     s.scan_code = static_cast<int16_t>(pf.read_scan_code());  // 5
-    if (act_on_scan_code(g) == KeyOutcome::LevelCompleted) return end_level(g);
+    if (act_on_scan_code(g) == KeyOutcome::LevelCompleted) return end_level(g, start_tick);
     if (p.walk_speed > 0) walk_right(g);  // 6
     if (p.walk_speed < 0) walk_left(g);
     if (p.walk_speed > 0) p.walk_speed -= 1;  // 7
@@ -56,16 +57,16 @@ bool run_play_frame(Game& g) {
     if (lv.boots_left == 0) open_exit(g);       // 14
     // 15: exact equality of both coordinates.
     if (s.player_x == lv.exit_x && s.player_y == lv.exit_y && lv.boots_left == -1) {
-        return end_level(g);
+        return end_level(g, start_tick);
     }
     if (p.restart_requested == 1) {  // 16
         restart_hop(g);
-        return end_level(g);
+        return end_level(g, start_tick);
     }
     run_pushers(g);    // 17
     roll_up_score(g);  // 18
     twinkle_step(g);   // 19
-    trace_play_frame(g, "play");
+    trace_play_frame(g, "play", start_tick);
     pf.wait_since(t0, kFrameDelay);  // 20
     return true;
 }

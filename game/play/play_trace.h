@@ -1,13 +1,15 @@
 // The harness's per-frame record of play and hop frames.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "game/game.h"
 
 namespace zb {
 
-// Writes the play variables of this moment, when a trace is being written.
-void trace_play_frame(Game& g, std::string_view phase);
+// Writes the play variables of this moment, when a trace is being written; start_tick is
+// the clock step in which the frame started.
+void trace_play_frame(Game& g, std::string_view phase, int64_t start_tick);
 
 }  // namespace zb

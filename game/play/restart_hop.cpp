@@ -11,7 +11,7 @@ constexpr float kHopSpeed = 5;
 constexpr float kHopTerminalFall = 10;
 
 void end_hop_frame(Game& g, float t0) {
-    trace_play_frame(g, "hop");
+    trace_play_frame(g, "hop", g.pf.clock_step());
     g.pf.wait_since(t0, kFrameDelay);
 }
 }  // namespace
