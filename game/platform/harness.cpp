@@ -51,16 +51,25 @@ void Harness::shots_at(const Platform& platform, int64_t tick) {
 }
 
 void Harness::begin(Platform& platform) {
-    step_reached(platform, 0);
+    deliver_due(platform, 0);
 }
 
 void Harness::before_first_wait(Platform& platform) {
     shots_at(platform, 0);
+    check_limit(0);
+}
+
+void Harness::check_limit(int64_t step) const {
+    if (setup_.tick_limit && step >= *setup_.tick_limit) throw RunStopped{124, "tick limit"};
 }
 
 void Harness::step_reached(Platform& platform, int64_t step) {
-    if (step > 0) shots_at(platform, step);
-    if (setup_.tick_limit && step >= *setup_.tick_limit) throw RunStopped{124, "tick limit"};
+    shots_at(platform, step);
+    check_limit(step);
+    deliver_due(platform, step);
+}
+
+void Harness::deliver_due(Platform& platform, int64_t step) {
     while (next_key_ < setup_.keys.size() && setup_.keys[next_key_].tick <= step) {
         const KeyEvent& e = setup_.keys[next_key_++];
         deliver(platform, step, e.down, *e.key, e.key->plain);

@@ -32,10 +32,10 @@ class Harness {
 
     // The clock is at step 0: keys of step 0 go in.
     void begin(Platform& platform);
-    // The clock has reached `step`: screenshots of that step are written (those of step 0 at
-    // the first wait, before the clock moves), then the tick limit is checked (RunStopped),
-    // then the keys of that step and typematic repeats go in.
+    // Step 0 as the first wait begins: its screenshots, and a tick limit of 0.
     void before_first_wait(Platform& platform);
+    // The clock has reached `step`: screenshots of that step are written, the tick limit is
+    // checked (RunStopped), then the keys of that step and typematic repeats go in.
     void step_reached(Platform& platform, int64_t step);
     // A key from a real keyboard, delivered at `step` and recorded.
     void live_key(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
@@ -46,6 +46,8 @@ class Harness {
   private:
     void deliver(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
     void shots_at(const Platform& platform, int64_t tick);
+    void check_limit(int64_t step) const;
+    void deliver_due(Platform& platform, int64_t step);
 
     HarnessSetup setup_;
     std::size_t next_key_ = 0;

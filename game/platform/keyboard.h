@@ -36,6 +36,10 @@ class Keyboard {
     // At clock step `step`: the make code reaches the port and the character the buffer.
     void press(uint8_t make_code, char character, int64_t step);
     void release(uint8_t make_code);
+    // Shift, Ctrl, Alt: the port sees them, the buffer does not.
+    void modifier(uint8_t make_code, bool down) {
+        port_ = down ? make_code : uint8_t(make_code | 0x80);
+    }
     // Delivers the typematic repeats that fall due up to the start of `step`.
     void advance_to(int64_t step);
 

@@ -14,3 +14,6 @@ add_custom_command(
   COMMENT "Converting the console font to font8x8.h")
 add_custom_target(zb_font_header DEPENDS ${ZB_GENERATED_DIR}/font8x8.h)
 add_dependencies(zb_game zb_font_header)
+
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/platform/options.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS ZB_VERSION="${PROJECT_VERSION}")

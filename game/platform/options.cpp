@@ -1,0 +1,154 @@
+#include "game/platform/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string_view>
+
+#include "game/platform/timing.h"
+
+#ifndef ZB_VERSION
+#define ZB_VERSION "unknown"
+#endif
+
+namespace zb {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: zabrik [OPTION]...
+Play Zabrik, a platform game: collect every boot, then walk into the exit.
+Start it in the directory that holds its data files.
+
+Window:
+      --fullscreen           start in fullscreen (Alt+Enter switches)
+      --scale N              window size in multiples of 320 x 200 (default 3)
+      --no-aspect            square pixels instead of the 4:3 picture of a PC monitor
+      --aspect               the 4:3 picture (default)
+  In the window, F12 saves a screenshot in the current directory.
+
+Tests and tools:
+      --headless             no window; a virtual clock that moves only while the game waits
+      --keys FILE            play the keys of FILE (lines: TICK down|up|tap KEY)
+      --record FILE          write the keys pressed to FILE, in the --keys format
+      --ticks N              stop when the clock reaches step N (exit status 124)
+      --trace FILE           write one JSON object per frame to FILE
+      --screenshot TICK:FILE.png
+                             write the screen at clock step TICK (end:FILE.png: at the end);
+                             may be given more than once
+      --clock-start SECONDS  time of day at the start (default 0 with --headless)
+      --verbose              say on standard error why a run failed
+
+      --help                 show this help and exit
+      --version              show the version and exit
+
+The clock steps 18.2 times a second. Exit status: 0; 124 when --ticks or the end of
+the --keys script stopped the run; 2 for wrong use of these options.
+)";
+
+template <typename Number>
+bool to_number(std::string_view text, Number& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out,
+                            std::ostream& err) {
+    ParsedOptions parsed;
+    Options& o = parsed.options;
+    auto wrong = [&](const std::string& problem) {
+        err << "zabrik: " << problem << " (see zabrik --help)\n";
+        parsed.run = false;
+        parsed.exit_status = 2;
+        return parsed;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view name = arg, value;
+        bool has_value = false;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            has_value = true;
+        }
+        auto take_value = [&]() -> bool {
+            if (has_value) return true;
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            return true;
+        };
+        auto flag = [&](bool& target, bool setting) {
+            target = setting;
+            return !has_value;
+        };
+        bool ok = true;
+        if (name == "--help" && !has_value) {
+            out << kHelp;
+            return parsed;
+        } else if (name == "--version" && !has_value) {
+            out << "zabrik " << ZB_VERSION << '\n';
+            return parsed;
+        } else if (name == "--headless") {
+            ok = flag(o.headless, true);
+        } else if (name == "--verbose") {
+            ok = flag(o.verbose, true);
+        } else if (name == "--aspect") {
+            ok = flag(o.aspect, true);
+        } else if (name == "--no-aspect") {
+            ok = flag(o.aspect, false);
+        } else if (name == "--fullscreen") {
+            ok = flag(o.fullscreen, true);
+        } else if (name == "--scale") {
+            if (!take_value()) return wrong("--scale needs a number");
+            if (!to_number(value, o.scale) || o.scale < 1 || o.scale > 16)
+                return wrong("--scale wants a whole number from 1 to 16, not '" +
+                             std::string(value) + "'");
+        } else if (name == "--keys") {
+            if (!take_value()) return wrong("--keys needs a file");
+            std::string error;
+            if (!load_key_script(std::string(value), o.harness.keys, error)) return wrong(error);
+        } else if (name == "--record") {
+            if (!take_value()) return wrong("--record needs a file");
+            o.harness.record_path = value;
+        } else if (name == "--trace") {
+            if (!take_value()) return wrong("--trace needs a file");
+            o.trace_path = value;
+        } else if (name == "--ticks") {
+            int64_t n = 0;
+            if (!take_value()) return wrong("--ticks needs a number");
+            if (!to_number(value, n) || n < 0)
+                return wrong("--ticks wants a whole number of clock steps, not '" +
+                             std::string(value) + "'");
+            o.harness.tick_limit = n;
+        } else if (name == "--screenshot") {
+            if (!take_value()) return wrong("--screenshot needs TICK:FILE.png");
+            const auto colon = value.find(':');
+            if (colon == std::string_view::npos || colon + 1 == value.size())
+                return wrong("--screenshot wants TICK:FILE.png, not '" + std::string(value) + "'");
+            ScreenshotRequest shot{-1, std::string(value.substr(colon + 1))};
+            const std::string_view when = value.substr(0, colon);
+            if (when != "end" && (!to_number(when, shot.tick) || shot.tick < 0))
+                return wrong("--screenshot wants a clock step or 'end', not '" + std::string(when) +
+                             "'");
+            o.harness.screenshots.push_back(shot);
+        } else if (name == "--clock-start") {
+            double seconds = 0;
+            if (!take_value()) return wrong("--clock-start needs a number of seconds");
+            if (!to_number(value, seconds) || !(seconds >= 0 && seconds < kSecondsPerDay))
+                return wrong("--clock-start wants seconds since midnight, not '" +
+                             std::string(value) + "'");
+            o.clock_start = seconds;
+        } else if (arg.starts_with("-")) {
+            return wrong("unknown option '" + std::string(arg) + "'");
+        } else {
+            return wrong("unexpected argument '" + std::string(arg) + "'");
+        }
+        if (!ok) return wrong("option " + std::string(name) + " takes no value");
+    }
+    parsed.run = true;
+    return parsed;
+}
+
+}  // namespace zb

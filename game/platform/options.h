@@ -1,0 +1,35 @@
+// zabrik's command line. Wrong use is found before the game starts: one line on standard
+// error naming the problem, exit status 2.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/platform/harness.h"
+
+namespace zb {
+
+struct Options {
+    bool headless = false;
+    bool verbose = false;
+    bool aspect = true;  // stretch the picture to 4:3 as a PC monitor showed it
+    bool fullscreen = false;
+    int scale = 3;
+    std::optional<double> clock_start;  // default: 0 headless, the time of day in a window
+    std::string trace_path;
+    HarnessSetup harness;  // keys, screenshots, tick limit, record
+};
+
+struct ParsedOptions {
+    bool run = false;  // false: end at once with exit_status (help, version, wrong use)
+    int exit_status = 0;
+    Options options;
+};
+
+ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out,
+                            std::ostream& err);
+
+}  // namespace zb

@@ -1,0 +1,272 @@
+#include "game/platform/sdl_device.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+#include "game/platform/failure.h"
+#include "game/platform/keyboard.h"
+#include "game/platform/platform.h"
+#include "game/platform/png_writer.h"
+#include "game/platform/sdl_keys.h"
+#include "game/platform/timing.h"
+#include "game/platform/view_fit.h"
+
+namespace zb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double local_time_of_day() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const double fraction =
+        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+uint32_t to_argb(uint32_t levels) {
+    return 0xFF000000u | (uint32_t(level_to_8bit(levels & 63)) << 16) |
+           (uint32_t(level_to_8bit((levels >> 8) & 63)) << 8) | level_to_8bit((levels >> 16) & 63);
+}
+
+// A key that went down or up; it reaches the game at the start of the next clock step, which
+// is also the step the record gives it, so a replay sees it exactly where the game did.
+struct PendingKey {
+    uint8_t make_code;
+    bool down;
+    char character;
+};
+
+class SdlDevice : public Device {
+  public:
+    SdlDevice(const Options& options, Harness& harness)
+        : harness_(harness),
+          aspect_(options.aspect),
+          day_start_(options.clock_start ? *options.clock_start : local_time_of_day()) {}
+    ~SdlDevice() override;
+
+    bool open(const Options& options, std::string& error);
+
+    double day_start() const override { return day_start_; }
+    // The game sees the clock move at its waits and key polls, as the keys do.
+    int64_t clock_step() override { return served_step_; }
+    void attach(Platform& platform) override {
+        start_ = Clock::now();
+        harness_.begin(platform);
+    }
+    void wait(Platform& platform, WaitKind kind) override;
+    void poll_input(Platform& platform) override;
+
+  private:
+    void handle(Platform& platform, const SDL_Event& event);
+    void on_key(Platform& platform, const SDL_KeyboardEvent& key);
+    int64_t real_step() const {
+        return seconds_to_step(std::chrono::duration<double>(Clock::now() - start_).count());
+    }
+    void catch_up(Platform& platform);  // serves every clock step that has begun
+    void present(const Platform& platform);
+    void save_screenshot(const Platform& platform);
+
+    Harness& harness_;
+    bool aspect_;
+    double day_start_;
+    Clock::time_point start_ = Clock::now();
+    int64_t served_step_ = 0;
+    bool waited_ = false;
+    bool quit_ = false;
+    bool dirty_ = true;  // the window needs the picture again (resize, expose)
+    uint64_t shown_version_ = ~uint64_t(0);
+    bool shown_text_mode_ = false;
+    std::vector<PendingKey> pending_;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* graphics_ = nullptr;  // 320 x 200
+    SDL_Texture* text_ = nullptr;      // 640 x 200: the 80 x 25 text screen
+    std::vector<uint32_t> argb_;
+    std::vector<uint8_t> text_pixels_;
+};
+
+SdlDevice::~SdlDevice() {
+    if (text_) SDL_DestroyTexture(text_);
+    if (graphics_) SDL_DestroyTexture(graphics_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlDevice::open(const Options& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const ViewRect size = window_for_scale(options.scale, options.aspect);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Zabrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, flags);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_) {
+        graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+        text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  kTextColumns * 8, kScreenHeight);
+    }
+    if (!graphics_ || !text_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+    SDL_StopTextInput();
+    argb_.resize(std::size_t(kTextColumns) * 8 * kScreenHeight);
+    text_pixels_.resize(argb_.size());
+    return true;
+}
+
+void SdlDevice::present(const Platform& platform) {
+    const bool text_mode = platform.in_text_mode();
+    if (!dirty_ && platform.picture_version() == shown_version_ && text_mode == shown_text_mode_)
+        return;
+    SDL_Texture* texture = text_mode ? text_ : graphics_;
+    int width = kScreenWidth;
+    if (text_mode) {
+        width = kTextColumns * 8;
+        platform.render_text_screen(text_pixels_);
+        const uint32_t* palette = Platform::text_palette();
+        for (std::size_t i = 0; i < text_pixels_.size(); ++i)
+            argb_[i] = to_argb(palette[text_pixels_[i]]);
+    } else {
+        uint32_t colours[256];
+        for (int i = 0; i < 256; ++i) colours[i] = to_argb(platform.palette_entry(i));
+        const uint8_t* screen = platform.screen();
+        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) argb_[i] = colours[screen[i]];
+    }
+    SDL_UpdateTexture(texture, nullptr, argb_.data(), width * 4);
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const ViewRect view = fit_picture(out_w, out_h, aspect_);
+    const SDL_Rect dest{view.x, view.y, view.width, view.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+    shown_version_ = platform.picture_version();
+    shown_text_mode_ = text_mode;
+    dirty_ = false;
+}
+
+void SdlDevice::save_screenshot(const Platform& platform) {
+    char name[64];
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::strftime(name, sizeof name, "zabrik-%Y%m%d-%H%M%S.png", &local);
+    std::string error;
+    if (!write_screenshot(platform, name, 1, &error)) std::cerr << "zabrik: " << error << '\n';
+}
+
+void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Scancode code = key.keysym.scancode;
+    if (down && key.repeat) return;  // the keyboard model repeats by the game's clock
+    if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
+        if (down) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            dirty_ = true;
+        }
+        return;
+    }
+    if (code == SDL_SCANCODE_F12) {
+        if (down) save_screenshot(platform);
+        return;
+    }
+    const uint8_t make = make_code_of(code);
+    if (make == 0) return;
+    char character = 0;
+    if (const KeyInfo* info = key_with_code(make)) {
+        const bool letter = info->plain >= 'a' && info->plain <= 'z';
+        bool shift = key.keysym.mod & KMOD_SHIFT;
+        if (letter && (key.keysym.mod & KMOD_CAPS)) shift = !shift;
+        character = shift ? info->shifted : info->plain;
+    }
+    pending_.push_back({make, down, character});
+}
+
+void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            on_key(platform, event.key);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                dirty_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlDevice::catch_up(Platform& platform) {
+    const int64_t now = real_step();
+    while (served_step_ < now) harness_.step_reached(platform, ++served_step_);
+    for (const PendingKey& key : pending_) {
+        if (const KeyInfo* info = key_with_code(key.make_code))
+            harness_.live_key(platform, served_step_, key.down, *info, key.character);
+        else
+            platform.keyboard().modifier(key.make_code, key.down);
+    }
+    pending_.clear();
+}
+
+void SdlDevice::poll_input(Platform& platform) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(platform, event);
+    if (quit_) throw QuitRequested{};
+    if (real_step() > served_step_) catch_up(platform);
+}
+
+void SdlDevice::wait(Platform& platform, WaitKind) {
+    if (!waited_) {
+        waited_ = true;
+        harness_.before_first_wait(platform);
+    }
+    const int64_t target = served_step_ + 1;
+    const auto deadline = start_ + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(steps_to_seconds(target)));
+    for (;;) {
+        present(platform);
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(platform, event);
+        if (quit_) throw QuitRequested{};
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        // Round up, so the wake-up falls after the step has begun, not just before it.
+        const int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        if (SDL_WaitEventTimeout(&event, ms)) handle(platform, event);
+    }
+    catch_up(platform);
+}
+
+}  // namespace
+
+std::unique_ptr<Device> make_sdl_device(const Options& options, Harness& harness,
+                                        std::string& error) {
+    auto device = std::make_unique<SdlDevice>(options, harness);
+    if (!device->open(options, error)) return nullptr;
+    return device;
+}
+
+}  // namespace zb
