@@ -29,10 +29,17 @@ const char* format_name(uint16_t format) {
 }  // namespace
 
 Driver::Driver(DriverSetup setup, std::mutex& engine_lock) : lock_(engine_lock) {
-    fm_.engine = std::move(setup.fm.engine);
-    fm_.buffer_allocated = available(fm_) && setup.fm.buffer;
-    midi_.engine = std::move(setup.midi.engine);
-    midi_.buffer_allocated = available(midi_) && setup.midi.buffer;
+    fm_.engine = std::move(setup.fm);
+    fm_.buffer_allocated = available(fm_) && setup.fm_buffer;
+    midi_formats_ = setup.midi.get();
+    midi_.engine = std::move(setup.midi);
+    midi_.buffer_allocated = available(midi_) && setup.midi_buffer;
+}
+
+uint16_t Driver::midi_format() const {
+    if (midi_formats_ == nullptr) return 0;
+    std::lock_guard<std::mutex> hold(lock_);
+    return static_cast<uint16_t>(midi_formats_->midi_format());
 }
 
 Driver::~Driver() = default;
@@ -137,8 +144,8 @@ uint16_t Driver::kind_function(KindState& k, uint8_t function, uint16_t ax) {
         case 5:
             return e.playing() || e.paused() ? static_cast<uint16_t>(e.marker()) : 0;
         case 6:
-            if (ax > 2) return nothing_to_do;
-            midi_format_ = ax;
+            if (ax > 2 || midi_formats_ == nullptr) return nothing_to_do;
+            midi_formats_->set_midi_format(static_cast<midi::MidiFormat>(ax));
             return 0;
     }
     return nothing_to_do;
@@ -227,7 +234,11 @@ std::string Driver::describe() const {
         else
             text += "stopped, " + k->loaded_name + " loaded";
         if (!k->buffer_allocated) text += ", no buffer";
-        if (k == &midi_) text += std::string(", format ") + format_name(midi_format_);
+        if (k == &midi_) {
+            std::lock_guard<std::mutex> hold(lock_);
+            text += std::string(", format ") +
+                    format_name(static_cast<uint16_t>(midi_formats_->midi_format()));
+        }
         text += "\n";
     }
     return text;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sbsim/engine/music_engine.h"
+#include "sbsim/midi/midi_engine.h"
 #include "sbsim/protocol/wire.h"
 
 namespace sbsim::service {
@@ -25,14 +26,12 @@ enum LoadAnswer : uint16_t {
     load_already_active = 27,  // that kind plays or is paused; nothing changed
 };
 
-struct KindSetup {
-    std::unique_ptr<MusicEngine> engine;  // none: the kind is not installed
-    bool buffer = true;
-};
-
+// An engine left out means that kind of music is not installed.
 struct DriverSetup {
-    KindSetup fm;
-    KindSetup midi;
+    std::unique_ptr<MusicEngine> fm;
+    std::unique_ptr<MidiEngine> midi;
+    bool fm_buffer = true;
+    bool midi_buffer = true;
 };
 
 struct KindState {
@@ -63,7 +62,7 @@ class Driver {
     // For the audio output, which renders what the driver holds.
     MusicEngine* fm_engine() { return fm_.engine.get(); }
     MusicEngine* midi_engine() { return midi_.engine.get(); }
-    uint16_t midi_format() const { return midi_format_; }
+    uint16_t midi_format() const;
 
   private:
     bool available(const KindState& k) const { return k.engine != nullptr; }
@@ -82,7 +81,7 @@ class Driver {
 
     KindState fm_{"FM", 0, 0};
     KindState midi_{"MIDI", 5, 4};
-    uint16_t midi_format_ = 0;
+    MidiEngine* midi_formats_ = nullptr;  // the MIDI engine, for its formats
     std::mutex& lock_;
 };
 

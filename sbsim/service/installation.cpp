@@ -1,35 +1,36 @@
 #include "sbsim/service/installation.h"
 
-#ifdef SBSIM_HAVE_FM
 #include "sbsim/fm/fm_engine.h"
-#endif
+#include "sbsim/midi/midi_engine.h"
 
 namespace sbsim::service {
 
 namespace {
 
-// Null when the engine is left out by an option or not part of this build.
-bool make_fm(const ServiceOptions& o, int rate, KindSetup& fm, std::string& error) {
-    fm.buffer = !o.without_fm_buffer;
+bool make_fm(const ServiceOptions& o, int rate, DriverSetup& setup, std::string& error) {
+    setup.fm_buffer = !o.without_fm_buffer;
     if (o.without_fm) return true;
-#ifdef SBSIM_HAVE_FM
     FmEmulator which{};
     if (!parse_fm_emulator(o.fm_emulator, which)) {
         error = "unknown FM emulator \"" + o.fm_emulator + "\" (nuked or fast)";
         return false;
     }
-    fm.engine = make_fm_engine(rate, which);
-#else
-    (void)rate;
-    (void)error;
-#endif
+    setup.fm = make_fm_engine(rate, which);
     return true;
 }
 
-bool make_midi(const ServiceOptions& o, int rate, KindSetup& midi, std::string& error) {
-    midi.buffer = !o.without_midi_buffer;
-    (void)rate;
-    (void)error;
+// A soundfont named on the command line must work; without one, a missing default soundfont
+// leaves MIDI music uninstalled and FM music still plays.
+bool make_midi(const ServiceOptions& o, int rate, DriverSetup& setup, std::string& error) {
+    setup.midi_buffer = !o.without_midi_buffer;
+    if (o.without_midi) return true;
+    const std::string soundfont = o.soundfont.empty() ? default_soundfont : o.soundfont;
+    std::string why;
+    setup.midi = make_midi_engine(rate, soundfont, why);
+    if (!setup.midi && !o.soundfont.empty()) {
+        error = why;
+        return false;
+    }
     return true;
 }
 
@@ -42,8 +43,7 @@ std::unique_ptr<Installation> Installation::make(const ServiceOptions& o, std::s
     const int rate = in->output_->rate();
     in->mixer_ = std::make_unique<Mixer>(rate);
     DriverSetup setup;
-    if (!make_fm(o, rate, setup.fm, error) || !make_midi(o, rate, setup.midi, error))
-        return nullptr;
+    if (!make_fm(o, rate, setup, error) || !make_midi(o, rate, setup, error)) return nullptr;
     in->driver_ = std::make_unique<Driver>(std::move(setup), in->mixer_->lock());
     for (MusicEngine* e : {in->driver_->fm_engine(), in->driver_->midi_engine()}) {
         if (e != nullptr) in->mixer_->add(e);

@@ -168,11 +168,12 @@ bool Server::serve_frames(Connection& c) {
             file = c.fds.front();
             c.fds.erase(c.fds.begin());
         }
+        // Descriptors left over belong to no request when nothing else is on its way; they
+        // are closed before the answer, so a client sees none of them kept.
+        if (c.in.empty()) close_all(c.fds);
         const bool sent = answer(c, request ? serve(*request, file) : refusal("malformed request"));
         if (!sent || removed_) return false;
     }
-    // Descriptors left over belong to no request: nothing else is on its way.
-    if (c.in.empty()) close_all(c.fds);
     return true;
 }
 

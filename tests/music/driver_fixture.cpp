@@ -173,4 +173,14 @@ std::string marked_cmf() {
                             delta(24) + bytes({0x80, 0x45, 0x00}));
 }
 
+std::string held_note_midi() {
+    const std::string track = delta(0) + bytes({0xC0, 0x00}) + delta(0) +
+                              bytes({0x90, 0x45, 0x64}) + delta(1920) + bytes({0x80, 0x45, 0x00}) +
+                              delta(0) + bytes({0xFF, 0x2F, 0x00});
+    const auto n = static_cast<uint32_t>(track.size());
+    return "MThd" + bytes({0, 0, 0, 6, 0, 0, 0, 1, 0, 96}) + "MTrk" +
+           bytes({int(n >> 24), int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF)}) +
+           track;
+}
+
 }  // namespace zbtest

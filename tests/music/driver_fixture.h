@@ -66,6 +66,9 @@ std::string delta(uint32_t ticks);
 std::string held_note_cmf();
 // Marker 1 at once, marker 3 after a quarter second, the end a quarter second later.
 std::string marked_cmf();
+// A standard MIDI file (format 0, 96 ticks per quarter at 120 per minute): a piano holding A4
+// for ten seconds.
+std::string held_note_midi();
 // Raw bytes, zeros included.
 std::string bytes(std::initializer_list<int> values);
 

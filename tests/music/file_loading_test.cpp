@@ -72,8 +72,6 @@ TEST(MusicFileKind, GoesByTheFirstFourBytes) {
     }
 }
 
-#ifdef ZB_HAVE_FM
-
 TEST(StartMusic, LoadsTheResolvedFileIntoTheDriverOfItsKindAndPlaysIt) {
     const std::string cmf = zbtest::held_note_cmf();
     const struct {
@@ -146,7 +144,5 @@ TEST(StartMusic, RefusesFilesOverTheSizeLimitAsNotLoaded) {
               "Error M1003: Music file couldn't be loaded.\n");
     EXPECT_EQ(d.sbsim({"status"}).status, 0);
 }
-
-#endif
 
 }  // namespace

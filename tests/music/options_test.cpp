@@ -77,7 +77,7 @@ TEST(NoDriver, MusicPrintsNothingAndDoesNothing) {
 // Messages that need no music playing, each against a fresh driver started with `driver`.
 TEST(Messages, AppearOnlyAfterDebugWithTheirKindWord) {
     const std::string cmf = zbtest::cmf_file(96, "");
-    const std::string midi = std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+    const std::string midi = zbtest::held_note_midi();
     const struct {
         Lines driver;
         std::vector<std::pair<std::string, std::string>> files;

@@ -13,8 +13,6 @@ using zbtest::delta;
 using zbtest::PrivateDriver;
 using Lines = std::vector<std::string>;
 
-#ifdef ZB_HAVE_FM
-
 class Playing : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -26,6 +24,12 @@ class Playing : public ::testing::Test {
         const auto mark = d.mark();
         last = d.music(args, input);
         return zbtest::signatures(d.log_since(mark));
+    }
+    // Only what a run asked, without the answers.
+    Lines asked_of(const Lines& args) {
+        const auto mark = d.mark();
+        last = d.music(args);
+        return zbtest::asked(d.log_since(mark));
     }
     PrivateDriver d;
     zbtest::RunResult last;
@@ -127,7 +131,76 @@ TEST_F(Playing, AKilledDriverLeavesAStaleSocketThatTheNextStartCleansUp) {
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
 }
 
-#endif
+// Both kinds installed, as the driver starts by default.
+class BothKinds : public Playing {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(d.start().status, 0);
+        d.write_file("SONG.CMF", zbtest::held_note_cmf());
+        d.write_file("SONG.MID", zbtest::held_note_midi());
+    }
+    bool status_says(const std::string& text) {
+        return d.sbsim({"status"}).out.find(text) != std::string::npos;
+    }
+};
+
+TEST_F(BothKinds, TheGamesStartLineOnAMidiFilePlaysAndRefusesRepeatAndTempo) {
+    EXPECT_EQ(requests_of({"/play:song", "/repeat:-1", "/tempo:110"}),
+              (Lines{"0001 0000 -> 17", "0003 0000 -> 0", "0005 0004 -> 0",
+                     "0500 0000 SONG.MID -> 0", "0501 0000 -> 0", "0003 0000 -> 16"}));
+    EXPECT_EQ(last.out, "");
+    EXPECT_TRUE(status_says("MIDI: playing SONG.MID"));
+
+    // Shown only after DEBUG; nothing reaches the driver.
+    EXPECT_EQ(
+        asked_of({"/repeat:-1", "/debug", "/repeat:-1", "/tempo:110", "/transpose:2", "/wait:1"}),
+        (Lines{"0001 0000", "0003 0000"}));
+    EXPECT_EQ(last.out,
+              "Error M1006: Command not allowed for MIDI music.\n"
+              "Error M1006: Command not allowed for MIDI music.\n"
+              "Error M1006: Command not allowed for MIDI music.\n"
+              "Error M1006: Command not allowed for MIDI music.\n");
+
+    EXPECT_EQ(asked_of({"/midifmt:extended"}), (Lines{"0001 0000", "0003 0000", "0506 0002"}));
+    EXPECT_TRUE(status_says("format EXTENDED"));
+
+    EXPECT_EQ(requests_of({"/stop"}),
+              (Lines{"0001 0000 -> 17", "0003 0000 -> 16", "0502 0000 -> 0", "0003 0000 -> 0"}));
+    EXPECT_TRUE(status_says("MIDI: stopped, SONG.MID loaded"));
+}
+
+TEST_F(BothKinds, BothCanPlayAtOnceAndStopTakesMidiFirst) {
+    d.music({"/play:song.cmf"});
+    d.music({"/play:song.mid"});
+    EXPECT_TRUE(status_says("FM: playing SONG.CMF"));
+    EXPECT_TRUE(status_says("MIDI: playing SONG.MID"));
+    // FM commands are allowed while both play.
+    const Lines tempo = requests_of({"/debug", "/tempo:200"});
+    EXPECT_EQ(last.out, "");
+    EXPECT_EQ(tempo.back(), "entry 0: 4 6214");
+    EXPECT_EQ(asked_of({"/stop"}), (Lines{"0001 0000", "0003 0000", "0502 0000", "0003 0000"}));
+    EXPECT_TRUE(status_says("FM: playing SONG.CMF"));
+    EXPECT_EQ(asked_of({"/stop"}), (Lines{"0001 0000", "0003 0000", "0102 0000", "0003 0000"}));
+    EXPECT_TRUE(status_says("FM: stopped"));
+}
+
+TEST_F(BothKinds, ReplayTriesMidiFirstThenFm) {
+    // Only FM loaded: MIDI's buffer is allocated but empty, so MIDI does not start and FM does.
+    d.music({"/play:song.cmf", "/stop"});
+    EXPECT_EQ(asked_of({"/debug", "/play:"}),
+              (Lines{"0001 0000", "0003 0000", "0005 0004", "0501 0000", "0003 0000", "0101 0000",
+                     "0003 0000"}));
+    EXPECT_EQ(last.out, "");
+    EXPECT_TRUE(status_says("FM: playing SONG.CMF"));
+
+    // While FM plays, a replay starts FM again.
+    EXPECT_EQ(asked_of({"/start"}), (Lines{"0001 0000", "0003 0000", "0101 0000", "0003 0000"}));
+
+    d.music({"/stop", "/play:song.mid", "/stop"});
+    EXPECT_EQ(asked_of({"/play:"}),
+              (Lines{"0001 0000", "0003 0000", "0005 0004", "0501 0000", "0003 0000"}));
+    EXPECT_TRUE(status_says("MIDI: playing SONG.MID"));
+}
 
 TEST(Driver, StartStopAndStatusSayWhatTheyDid) {
     PrivateDriver d;

@@ -6,9 +6,7 @@
 #include "driver_fixture.h"
 #include "sbsim/service/driver.h"
 
-#ifdef ZB_HAVE_FM
 #include "sbsim/fm/fm_engine.h"
-#endif
 
 namespace {
 
@@ -52,14 +50,12 @@ TEST(DriverTable, UnknownFunctionsSetCarry) {
     }
 }
 
-#ifdef ZB_HAVE_FM
-
 class FmDriver : public ::testing::Test {
   protected:
     static DriverSetup fm_only(bool buffer = true) {
         DriverSetup s;
-        s.fm.engine = sbsim::make_fm_engine(48000);
-        s.fm.buffer = buffer;
+        s.fm = sbsim::make_fm_engine(48000);
+        s.fm_buffer = buffer;
         return s;
     }
     // The answer to a load of `bytes`, handed over as an open file.
@@ -141,6 +137,5 @@ TEST_F(FmDriver, WithoutMidiTheMidiFunctionsChangeNothing) {
     EXPECT_EQ(call(driver, 0x0003), 0);
 }
 
-#endif
 
 }  // namespace

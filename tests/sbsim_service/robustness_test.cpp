@@ -208,25 +208,32 @@ TEST_F(Abuse, HandedOverDescriptorsThatAreNoPlainFileAreNotLoaded) {
 TEST_F(Abuse, DescriptorsSentWithOtherRequestsAreNotKept) {
     const pid_t pid = d.driver_pid();
     ASSERT_GT(pid, 0);
-    auto open_descriptors = [pid] {
-        std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e :
+    d.write_file("handed", "x");
+    const auto handed = std::filesystem::canonical(d.work() / "handed");
+    auto kept_by_driver = [&] {
+        int n = 0;
+        for (const auto& e :
              std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-            ++n;
+            std::error_code ignored;
+            n += std::filesystem::read_symlink(e.path(), ignored) == handed;
         }
         return n;
     };
-    const Raw raw(d);
-    ASSERT_TRUE(raw.send(availability()));
-    ASSERT_TRUE(raw.answer());
-    const std::size_t before = open_descriptors();
-    const int file = open("/dev/null", O_RDONLY);
-    for (int i = 0; i < 50; ++i) {
-        ASSERT_TRUE(raw.send(availability(), file));
+    const int file = open(handed.c_str(), O_RDONLY);
+    {
+        const Raw raw(d);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(raw.send(availability(), file));
+            ASSERT_TRUE(raw.answer());
+        }
+        // Held by nobody while the connection is still open.
+        EXPECT_EQ(kept_by_driver(), 0);
+        // A load takes its descriptor and lets it go when read.
+        ASSERT_TRUE(raw.send(fm_load("HANDED"), file));
         ASSERT_TRUE(raw.answer());
+        EXPECT_EQ(kept_by_driver(), 0);
     }
     close(file);
-    EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(Abuse, RandomBytesNeverBringTheDriverDown) {
