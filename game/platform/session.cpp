@@ -8,10 +8,9 @@
 #include <memory>
 
 #include "game/platform/device.h"
+#include "game/platform/device_factory.h"
 #include "game/platform/failure.h"
 #include "game/platform/harness.h"
-#include "game/platform/headless_device.h"
-#include "game/platform/sdl_device.h"
 
 namespace zb {
 namespace {
@@ -44,15 +43,10 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game) {
         std::cerr << "zabrik: " << error << '\n';
         return 2;
     }
-    std::unique_ptr<Device> device;
-    if (options.headless) {
-        device = std::make_unique<HeadlessDevice>(harness, options.clock_start.value_or(0));
-    } else {
-        device = make_sdl_device(options, harness, error);
-        if (!device) {
-            std::cerr << "zabrik: " << error << " (--headless runs without one)\n";
-            return 1;
-        }
+    std::unique_ptr<Device> device = make_device(options, harness, error);
+    if (!device) {
+        std::cerr << "zabrik: " << error << " (--headless runs without one)\n";
+        return 1;
     }
 
     PlatformSetup setup;
