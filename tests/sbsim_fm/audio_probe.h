@@ -52,7 +52,8 @@ inline double dominant_hz(std::span<const float> s, int rate, double lo, double 
     return best;
 }
 
-// Frames at which the level rises through `threshold` (5 ms windows), at least `gap` apart.
+// Frames at which the level rises through `threshold` (5 ms windows), at least `gap` apart;
+// before the first frame counts as silence.
 inline std::vector<std::size_t> onsets(std::span<const float> s, int rate, double threshold,
                                        double gap_seconds = 0.05) {
     std::size_t win = rate / 200, last = 0;
