@@ -137,5 +137,4 @@ TEST_F(FmDriver, WithoutMidiTheMidiFunctionsChangeNothing) {
     EXPECT_EQ(call(driver, 0x0003), 0);
 }
 
-
 }  // namespace
