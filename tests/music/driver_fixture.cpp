@@ -33,8 +33,10 @@ PrivateDriver::PrivateDriver() {
 }
 
 PrivateDriver::~PrivateDriver() {
-    sbsim({"stop"});
     std::error_code ignored;
+    // A test may have opened the folder up; the driver must still be stopped.
+    fs::permissions(runtime_ / "sbsim", fs::perms::owner_all, ignored);
+    sbsim({"stop"});
     fs::remove_all(root_, ignored);
 }
 
