@@ -1,0 +1,37 @@
+// A small program on the platform, for window tests and benchmarks: it shows a red screen,
+// waits for a key, turns the screen green for the letter a (blue for anything else), runs a
+// few frames, then leaves on the text screen naming the key.
+//   window_probe [zabrik options] [--probe-frames N]
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/platform/session.h"
+
+int main(int argc, char** argv) {
+    int frames = 5;
+    std::vector<const char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--probe-frames") == 0 && i + 1 < argc)
+            frames = std::stoi(argv[++i]);
+        else
+            args.push_back(argv[i]);
+    }
+    return zb::run_zabrik(
+        int(args.size()), args.data(), [frames](zb::Platform& pf, const zb::Options&) {
+            pf.set_graphics_mode();
+            pf.set_palette(1, 63);
+            pf.fill_box(0, 0, 319, 199, 1);
+            const std::string key = pf.wait_for_key();
+            pf.set_palette(1, key == "a" ? 63 * 256 : 63 * 65536);
+            for (int f = 0; f < frames; ++f) {
+                const float t0 = pf.timer_seconds();
+                pf.fill_box(f % 320, 10, f % 320, 20, 2);  // something changes every frame
+                pf.trace_frame("probe", {{"frame", float(f)}});
+                pf.wait_since(t0, 0.01f);
+            }
+            pf.set_text_mode();
+            pf.set_text_position(1, 1);
+            pf.print_text("key " + (key.size() == 1 ? key : "0+" + std::to_string(int(key[1]))));
+        });
+}

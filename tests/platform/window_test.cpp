@@ -1,0 +1,112 @@
+// The window device for real: a virtual X server, a key sent as a user would, a screenshot.
+// Skipped where Xvfb or xdotool cannot be started.
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform_fixture.h"
+
+namespace {
+
+// Runs a command line through /bin/sh for the test's own tools; returns its output.
+std::string capture(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    const int rc = pclose(p);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+class XServer {
+  public:
+    XServer() {
+        if (capture("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && echo yes") !=
+            "yes\n")
+            return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (n > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The RGB of one pixel of a PNG file.
+bool png_pixel(const std::string& path, int x, int y, uint8_t rgb[3], int* width = nullptr) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+    if (width) *width = int(image.width);
+    std::memcpy(rgb, &pixels[(std::size_t(y) * image.width + x) * 3], 3);
+    return true;
+}
+
+TEST(Window, AKeySentToTheWindowReachesTheGame) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    zbtest::ScratchDir dir;
+    const std::string env = "DISPLAY=" + x.display() + " ";
+    const std::string run = env + WINDOW_PROBE + " --screenshot end:" + dir.path("end.png") +
+                            " --record " + dir.path("rec.keys") + " > " + dir.path("out.txt") +
+                            " 2>&1 & echo $!";
+    std::string pid = capture(run);
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    // Wait for the window, give it the focus, type.
+    int status = -1;
+    std::string window =
+        capture(env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1",
+                &status);
+    while (!window.empty() && window.back() == '\n') window.pop_back();
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    capture(env + "xdotool windowfocus --sync " + window + " key a");
+    for (int i = 0; i < 100 && capture("kill -0 " + pid + " 2>&1").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(capture("kill -0 " + pid + " 2>&1").empty()) << "the probe did not end";
+    capture("kill " + pid + " 2>/dev/null");
+
+    EXPECT_EQ(zbtest::read_file(dir.path("out.txt")), "key a\n");
+    uint8_t rgb[3];
+    int width = 0;
+    ASSERT_TRUE(png_pixel(dir.path("end.png"), 100, 100, rgb, &width));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[1], 255);  // green: the game got 'a'
+    EXPECT_EQ(rgb[2], 0);
+    const std::string record = zbtest::read_file(dir.path("rec.keys"));
+    EXPECT_NE(record.find(" down A\n"), std::string::npos) << record;
+}
+
+}  // namespace
