@@ -10,8 +10,8 @@ namespace zb {
 namespace {
 
 struct ScreenText {
-  float colour, row, column;
-  std::string_view text;
+    float colour, row, column;
+    std::string_view text;
 };
 
 constexpr ScreenText kMenuTexts[] = {
@@ -34,7 +34,7 @@ constexpr ScreenText kHelpTexts[] = {
     {1, 20, 8, "Press any key to return..."},
 };
 
-constexpr float kDarkBlue = 983040; // red 0, green 0, blue 15
+constexpr float kDarkBlue = 983040;  // red 0, green 0, blue 15
 constexpr float kFrameColour = 1;
 
 // Cursor rows: the figure's top row beside each item.
@@ -46,83 +46,75 @@ constexpr int kScanUp = 72, kScanDown = 80, kScanSpace = 57;
 constexpr int kDiscardedKeys = 10;
 
 // The colour is set only where it changes from the text before.
-void print_texts(Game &g, std::span<const ScreenText> texts) {
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i == 0 || texts[i].colour != texts[i - 1].colour)
-      g.pf.set_text_colour(texts[i].colour);
-    g.pf.set_text_position(texts[i].row, texts[i].column);
-    g.pf.print_text(texts[i].text);
-  }
+void print_texts(Game& g, std::span<const ScreenText> texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i == 0 || texts[i].colour != texts[i - 1].colour) g.pf.set_text_colour(texts[i].colour);
+        g.pf.set_text_position(texts[i].row, texts[i].column);
+        g.pf.print_text(texts[i].text);
+    }
 }
 
-void draw_menu_screen(Game &g) {
-  g.pf.clear_screen();
-  g.pf.set_palette(0, kDarkBlue);
-  g.pf.draw_box(0, 0, 319, 199, kFrameColour);
-  print_texts(g, kMenuTexts);
-  g.shell.player_y = kCursorStartY;
-  g.shell.player_x = kCursorX;
-  g.shell.figure_frame = 1;
-  g.menu.cursor_step = -kGlide;
-  draw_player_figure(g);
+void draw_menu_screen(Game& g) {
+    g.pf.clear_screen();
+    g.pf.set_palette(0, kDarkBlue);
+    g.pf.draw_box(0, 0, 319, 199, kFrameColour);
+    print_texts(g, kMenuTexts);
+    g.shell.player_y = kCursorStartY;
+    g.shell.player_x = kCursorX;
+    g.shell.figure_frame = 1;
+    g.menu.cursor_step = -kGlide;
+    draw_player_figure(g);
 }
 
 bool on_item(float y) {
-  return y == kStartGameY || y == kQuickHelpY || y == kQuitY;
+    return y == kStartGameY || y == kQuickHelpY || y == kQuitY;
 }
 
-} // namespace
+}  // namespace
 
-void show_quick_help(Game &g) {
-  g.pf.clear_screen();
-  g.pf.draw_box(0, 0, 319, 199, kFrameColour);
-  print_texts(g, kHelpTexts);
-  g.pf.wait_for_key();
-  draw_menu_screen(g);
+void show_quick_help(Game& g) {
+    g.pf.clear_screen();
+    g.pf.draw_box(0, 0, 319, 199, kFrameColour);
+    print_texts(g, kHelpTexts);
+    g.pf.wait_for_key();
+    draw_menu_screen(g);
 }
 
-void run_main_menu(Game &g) {
-  ShellState &s = g.shell;
-  draw_menu_screen(g);
-  for (;;) {
-    const float t0 = g.pf.timer_seconds();
+void run_main_menu(Game& g) {
+    ShellState& s = g.shell;
+    draw_menu_screen(g);
+    for (;;) {
+        const float t0 = g.pf.timer_seconds();
+        const int64_t frame_tick = g.pf.clock_step();  // the help screen may wait mid-frame
 
-    draw_player_figure(g); // walk on the spot
-    s.figure_frame += 1;
-    if (s.figure_frame > 3)
-      s.figure_frame = 1;
-    draw_player_figure(g);
+        draw_player_figure(g);  // walk on the spot
+        s.figure_frame += 1;
+        if (s.figure_frame > 3) s.figure_frame = 1;
+        draw_player_figure(g);
 
-    for (int i = 0; i < kDiscardedKeys; ++i)
-      g.pf.poll_key();
-    s.scan_code = static_cast<int16_t>(g.pf.read_scan_code());
+        for (int i = 0; i < kDiscardedKeys; ++i) g.pf.poll_key();
+        s.scan_code = static_cast<int16_t>(g.pf.read_scan_code());
 
-    // The port holds the last code sent, so a held key acts in every frame.
-    if (s.scan_code == kScanUp) {
-      if (s.player_y > kStartGameY)
-        g.menu.cursor_step = -kGlide;
-    } else if (s.scan_code == kScanDown) {
-      if (s.player_y < kQuitY)
-        g.menu.cursor_step = kGlide;
-    } else if (s.scan_code == kScanSpace) {
-      if (s.player_y == kStartGameY)
-        return;
-      if (s.player_y == kQuickHelpY)
-        show_quick_help(g);
-      if (s.player_y == kQuitY)
-        leave_to_dos(g, false);
+        // The port holds the last code sent, so a held key acts in every frame.
+        if (s.scan_code == kScanUp) {
+            if (s.player_y > kStartGameY) g.menu.cursor_step = -kGlide;
+        } else if (s.scan_code == kScanDown) {
+            if (s.player_y < kQuitY) g.menu.cursor_step = kGlide;
+        } else if (s.scan_code == kScanSpace) {
+            if (s.player_y == kStartGameY) return;
+            if (s.player_y == kQuickHelpY) show_quick_help(g);
+            if (s.player_y == kQuitY) leave_to_dos(g, false);
+        }
+
+        draw_player_figure(g);
+        s.player_y += g.menu.cursor_step;
+        draw_player_figure(g);
+        if (on_item(s.player_y)) g.menu.cursor_step = 0;
+
+        g.pf.trace_frame("menu", frame_tick,
+                         {{"player_y", s.player_y}, {"figure_frame", s.figure_frame}});
+        g.pf.wait_since(t0, 0.01f);
     }
-
-    draw_player_figure(g);
-    s.player_y += g.menu.cursor_step;
-    draw_player_figure(g);
-    if (on_item(s.player_y))
-      g.menu.cursor_step = 0;
-
-    g.pf.trace_frame(
-        "menu", {{"player_y", s.player_y}, {"figure_frame", s.figure_frame}});
-    g.pf.wait_since(t0, 0.01f);
-  }
 }
 
-} // namespace zb
+}  // namespace zb

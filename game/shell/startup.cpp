@@ -12,71 +12,68 @@ namespace zb {
 namespace {
 
 constexpr int kLastColumn = 18, kLastRow = 11;
-constexpr int kWallImage = 18, kFloorImage = 1, kCeilingImage = 24,
-              kCeilingTrimImage = 4;
+constexpr int kWallImage = 18, kFloorImage = 1, kCeilingImage = 24, kCeilingTrimImage = 4;
 
-void mark_solid(Game &g, int column, int row) {
-  g.levels.tile_map.cell_kind[column][row] = CellKind::Solid;
+void mark_solid(Game& g, int column, int row) {
+    g.levels.tile_map.cell_kind[column][row] = CellKind::Solid;
 }
 
-} // namespace
+}  // namespace
 
-void draw_playfield_frame(Game &g) {
-  for (int column = 0; column <= kLastColumn; ++column) {
-    for (int row = 0; row <= kLastRow; ++row) {
-      const float x = 16 * float(column), y = 16 * float(row);
-      if (column == 0 || column == kLastColumn) {
-        put_bank_image(g, kWallImage, x, y);
-        mark_solid(g, column, row);
-        continue;
-      }
-      if (row == kLastRow) {
-        put_bank_image(g, kFloorImage, x, y);
-        mark_solid(g, column, row);
-      }
-      if (row == 0) {
-        put_bank_image(g, kCeilingImage, x, y);
-        mark_solid(g, column, row);
-        put_bank_image(g, kCeilingTrimImage, x, y);
-      }
+void draw_playfield_frame(Game& g) {
+    for (int column = 0; column <= kLastColumn; ++column) {
+        for (int row = 0; row <= kLastRow; ++row) {
+            const float x = 16 * float(column), y = 16 * float(row);
+            if (column == 0 || column == kLastColumn) {
+                put_bank_image(g, kWallImage, x, y);
+                mark_solid(g, column, row);
+                continue;
+            }
+            if (row == kLastRow) {
+                put_bank_image(g, kFloorImage, x, y);
+                mark_solid(g, column, row);
+            }
+            if (row == 0) {
+                put_bank_image(g, kCeilingImage, x, y);
+                mark_solid(g, column, row);
+                put_bank_image(g, kCeilingTrimImage, x, y);
+            }
+        }
     }
-  }
 }
 
-void run_start_up_sequence(Game &g) {
-  // The error trap is main()'s handler for RunTimeFailure, in place before this
-  // runs.
-  g.pf.set_graphics_mode();
-  g.pf.clear_screen();
-  g.pf.seed_random(g.pf.timer_seconds());
-  for (int e = 1; e <= 255; ++e)
-    g.pf.set_palette(float(e), 0); // nothing visible yet
-  load_tile_images(g);
-  load_palette_file(g);
-  run_title_sequence(g);
-  read_setup_file(g);
-  g.pf.wait_for_key();
-  run_main_menu(g);
-  start_play(g);
+void run_start_up_sequence(Game& g) {
+    // The error trap is main()'s handler for RunTimeFailure, in place before this
+    // runs.
+    g.pf.set_graphics_mode();
+    g.pf.clear_screen();
+    g.pf.seed_random(g.pf.timer_seconds());
+    for (int e = 1; e <= 255; ++e) g.pf.set_palette(float(e), 0);  // nothing visible yet
+    load_tile_images(g);
+    load_palette_file(g);
+    run_title_sequence(g);
+    read_setup_file(g);
+    g.pf.wait_for_key();
+    run_main_menu(g);
+    start_play(g);
 }
 
-void start_play(Game &g) {
-  g.pf.clear_screen();
-  g.pf.set_palette(0, 0); // the menu's dark blue gives way to black
-  g.pf.open_text_file("levels.zb", 1);
-  if (g.shell.music_on == 1)
-    g.pf.run_command(music_play_command(g));
-  draw_playfield_frame(g);
-  g.shell.score = 0;
-  g.shell.shown_score = 0;
-  g.shell.level_number = 0;
-  g.shell.built_level_number = 0;
-  g.shell.colour2_blue = 55;
-  g.shell.colour2_green = 34;
-  for (;;) {
-    build_level(g);
-    run_play_loop(g);
-  }
+void start_play(Game& g) {
+    g.pf.clear_screen();
+    g.pf.set_palette(0, 0);  // the menu's dark blue gives way to black
+    g.pf.open_text_file("levels.zb", 1);
+    if (g.shell.music_on == 1) g.pf.run_command(music_play_command(g));
+    draw_playfield_frame(g);
+    g.shell.score = 0;
+    g.shell.shown_score = 0;
+    g.shell.level_number = 0;
+    g.shell.built_level_number = 0;
+    g.shell.colour2_blue = 55;
+    g.shell.colour2_green = 34;
+    for (;;) {
+        build_level(g);
+        run_play_loop(g);
+    }
 }
 
-} // namespace zb
+}  // namespace zb

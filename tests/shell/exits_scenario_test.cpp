@@ -1,0 +1,104 @@
+// How runs end: the error trap for missing or bad data files, the music stop command, and
+// the exit status, as standard output, standard error and the trace show them.
+#include <gtest/gtest.h>
+
+#include "scenario_test_support.h"
+
+namespace zbtest {
+namespace {
+
+const std::string kStartGame =
+    std::to_string(kMenuTick) + " tap Enter\n" + std::to_string(kMenuTick + 12) + " tap Space\n";
+
+class ExitsTest : public ::testing::Test {
+  protected:
+    GameDir dir;
+};
+
+TEST_F(ExitsTest, MissingPictureEndsOnTheErrorTextBeforeAnythingIsShown) {
+    dir.write_standard_fixtures();
+    dir.remove("zbla.pix");
+    RunResult r = dir.run({});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(last_output_is(r.out, {"", "", kErrorText})) << r.out;
+    EXPECT_TRUE(r.trace.empty());
+    EXPECT_EQ(r.err.find("zbla.pix"), std::string::npos) << "causes only with --verbose";
+
+    RunResult verbose = dir.run({"--verbose"});
+    EXPECT_EQ(verbose.exit_status, 0);
+    EXPECT_NE(verbose.err.find("zbla.pix"), std::string::npos) << verbose.err;
+    EXPECT_TRUE(last_output_is(verbose.out, {"", "", kErrorText}));
+}
+
+// Each broken file ends the run on the error text; how far the run got tells where it failed.
+TEST_F(ExitsTest, BrokenDataFilesEndOnTheErrorText) {
+    const struct {
+        const char* what;
+        const char* file;
+        std::string content;  // empty with remove = true: the file is missing
+        bool remove;
+        std::size_t title_frames;
+    } cases[] = {
+        {"missing palette", "pal.stp", "", true, 0},
+        {"short palette", "pal.stp", fixture_palette().substr(0, 755) + "\r\n", false, 0},
+        {"level out of range", "pal.stp", triplet(0, 64, 0) + fixture_palette(), false, 0},
+        {"missing setup", "setup.zb", "", true, kTitleFrames},
+        {"empty setup", "setup.zb", "", false, kTitleFrames},
+    };
+    for (const auto& c : cases) {
+        dir.write_standard_fixtures("11song.cmf");
+        if (c.remove)
+            dir.remove(c.file);
+        else
+            dir.write(c.file, c.content);
+        RunResult r = dir.run({"--verbose"}, "200 tap Enter\n");
+        EXPECT_EQ(r.exit_status, 0) << c.what;
+        EXPECT_TRUE(last_output_is(r.out, {"", "", kErrorText})) << c.what << ": " << r.out;
+        EXPECT_EQ(r.phase("title").size(), c.title_frames) << c.what;
+        EXPECT_TRUE(r.phase("menu").empty()) << c.what;
+        // The music is not wanted yet when these fail, so nothing is stopped.
+        EXPECT_TRUE(r.commands().empty()) << c.what;
+        EXPECT_FALSE(r.err.empty()) << c.what;
+    }
+}
+
+TEST_F(ExitsTest, StartGameWithoutLevelFileStopsMusicButNeverStartsIt) {
+    for (const std::string setup : {"11song.cmf", "00"}) {
+        dir.write_standard_fixtures(setup);
+        RunResult r = dir.run({}, kStartGame);
+        const bool music = setup[0] == '1';
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_TRUE(last_output_is(r.out, {"", "", kErrorText})) << r.out;
+        EXPECT_EQ(r.commands(),
+                  music ? std::vector<std::string>{"music /stop"} : std::vector<std::string>{});
+        EXPECT_EQ(r.music_calls,
+                  music ? std::vector<std::string>{"/stop"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ExitsTest, TickLimitEndsWith124) {
+    dir.write_standard_fixtures();
+    RunResult r = dir.run({"--ticks", "10"});
+    EXPECT_EQ(r.exit_status, 124);
+    EXPECT_NE(r.err.find("tick limit"), std::string::npos) << r.err;
+}
+
+TEST_F(ExitsTest, BadOptionsEndWithStatus2BeforeTheGameStarts) {
+    dir.write_standard_fixtures();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-option"},
+        {"--keys", (dir.out_dir() / "missing-keys.txt").string()},
+    };
+    for (const auto& args : cases) {
+        RunResult r = dir.run(args);
+        EXPECT_EQ(r.exit_status, 2) << args[0];
+        EXPECT_TRUE(r.trace.empty()) << args[0];
+        EXPECT_FALSE(r.err.empty()) << args[0];
+    }
+    RunResult bad_line = dir.run({}, "zero tap Space\n");
+    EXPECT_EQ(bad_line.exit_status, 2);
+    EXPECT_TRUE(bad_line.trace.empty());
+}
+
+}  // namespace
+}  // namespace zbtest

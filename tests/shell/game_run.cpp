@@ -1,0 +1,186 @@
+#include "game_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace zbtest {
+namespace {
+
+// Parses one line of flat JSON: {"name": value, ...} with numbers and plain strings.
+TraceObject parse_trace_line(const std::string& line) {
+    TraceObject object;
+    std::size_t i = 0;
+    auto skip = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{')) ++i;
+    };
+    auto quoted = [&] {
+        std::string s;
+        ++i;  // opening quote
+        while (i < line.size() && line[i] != '"') {
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            s += line[i++];
+        }
+        ++i;
+        return s;
+    };
+    for (skip(); i < line.size() && line[i] == '"'; skip()) {
+        const std::string name = quoted();
+        while (i < line.size() && (line[i] == ':' || line[i] == ' ')) ++i;
+        std::string value;
+        if (i < line.size() && line[i] == '"') {
+            value = quoted();
+        } else {
+            while (i < line.size() && line[i] != ',' && line[i] != '}') value += line[i++];
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+        }
+        object.fields[name] = value;
+    }
+    return object;
+}
+
+fs::path zabrik_program() {
+    return fs::path(ZABRIK_PROGRAM);
+}
+
+}  // namespace
+
+double TraceObject::number(const std::string& name) const {
+    auto it = fields.find(name);
+    if (it == fields.end()) throw std::runtime_error("trace object without " + name);
+    return std::stod(it->second);
+}
+
+const std::string& TraceObject::text(const std::string& name) const {
+    auto it = fields.find(name);
+    if (it == fields.end()) throw std::runtime_error("trace object without " + name);
+    return it->second;
+}
+
+std::vector<TraceObject> RunResult::phase(const std::string& name) const {
+    std::vector<TraceObject> found;
+    for (const auto& o : trace)
+        if (o.has("phase") && o.text("phase") == name) found.push_back(o);
+    return found;
+}
+
+std::vector<std::string> RunResult::commands() const {
+    std::vector<std::string> found;
+    for (const auto& o : phase("command")) found.push_back(o.text("command"));
+    return found;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+GameDir::GameDir() {
+    std::string pattern = (fs::temp_directory_path() / "zbshell-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "game");
+    fs::create_directories(root_ / "out");
+    // The game finds its music program beside itself first, so a private copy of the game
+    // runs a recording music program and never the real one.
+    fs::copy_file(zabrik_program(), root_ / "bin" / "zabrik");
+    const fs::path music = root_ / "bin" / "music";
+    std::ofstream(music) << "#!/bin/sh\necho \"$*\" >> '" << (root_ / "out" / "music.log").string()
+                         << "'\n";
+    fs::permissions(music, fs::perms::owner_all);
+}
+
+GameDir::~GameDir() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void GameDir::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(game_dir() / name, std::ios::binary) << bytes;
+}
+
+void GameDir::remove(const std::string& name) const {
+    fs::remove(game_dir() / name);
+}
+
+void GameDir::write_standard_fixtures(const std::string& setup_line) const {
+    write("zbla.pix", fixture_picture());
+    write("pal.stp", fixture_palette() + "\r\n");
+    write("setup.zb", setup_line + "\r\n");
+}
+
+RunResult GameDir::run(const std::vector<std::string>& args, const std::string& keys) const {
+    std::vector<std::string> argv = {(root_ / "bin" / "zabrik").string(), "--headless", "--trace",
+                                     (out_dir() / "trace.jsonl").string()};
+    if (!keys.empty()) {
+        std::ofstream(out_dir() / "keys.txt") << keys;
+        argv.push_back("--keys");
+        argv.push_back((out_dir() / "keys.txt").string());
+    }
+    bool has_ticks = false;
+    for (const auto& a : args) has_ticks = has_ticks || a == "--ticks";
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!has_ticks) {  // a game that never ends must not hang the test
+        argv.push_back("--ticks");
+        argv.push_back("100000");
+    }
+    fs::remove(out_dir() / "trace.jsonl");
+    fs::remove(out_dir() / "music.log");
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(game_dir().c_str()) != 0) _exit(127);
+        const int out = open((out_dir() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open((out_dir() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    RunResult r;
+    r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_file(out_dir() / "stdout");
+    r.err = read_file(out_dir() / "stderr");
+    std::istringstream trace(read_file(out_dir() / "trace.jsonl"));
+    for (std::string line; std::getline(trace, line);)
+        if (!line.empty()) r.trace.push_back(parse_trace_line(line));
+    std::istringstream music(read_file(out_dir() / "music.log"));
+    for (std::string line; std::getline(music, line);) r.music_calls.push_back(line);
+    return r;
+}
+
+std::string fixture_picture() {
+    // Header: identifier, then segment A000, offset 0, length 64000 (little-endian words).
+    std::string pix = {'\xFD', '\x00', '\xA0', '\x00', '\x00', '\x00', '\xFA'};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) pix += char(1 + (x / 3 + y / 5 * 7) % 250);
+    return pix;
+}
+
+std::string triplet(int red, int green, int blue) {
+    return {char(red + 100), char(green + 100), char(blue + 100)};
+}
+
+std::string fixture_palette() {
+    std::string pal;
+    for (int e = 1; e <= 252; ++e) pal += triplet(e % 64, (e * 3) % 64, (e * 7) % 64);
+    return pal;
+}
+
+}  // namespace zbtest
