@@ -1,6 +1,6 @@
-// A small program on the platform, for window tests and benchmarks: it shows a red screen,
-// waits for a key, turns the screen green for the letter a (blue for anything else), runs a
-// few frames, then leaves on the text screen naming the key.
+// A small program on the platform, for window tests and benchmarks: it shows a red screen
+// with a line of text, waits for a key, turns the screen green for the letter a (blue for anything
+// else), runs a few frames, then leaves on the text screen naming the key.
 //   window_probe [zabrik options] [--probe-frames N]
 #include <cstring>
 #include <string>
@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
             pf.set_graphics_mode();
             pf.set_palette(1, 63);
             pf.fill_box(0, 0, 319, 199, 1);
+            pf.set_palette(15, 63 + 256 * 63 + 65536 * 63);
+            pf.set_text_colour(15);
+            pf.set_text_position(12, 8);
+            pf.print_text("Press a key: \x01 \xdb\xb2\xb1\xb0 {Zabrik}");
             const std::string key = pf.wait_for_key();
             pf.set_palette(1, key == "a" ? 63 * 256 : 63 * 65536);
             for (int f = 0; f < frames; ++f) {
