@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
 #include "sbsim/midi/smf_file.h"
 #include "smf_builder.h"
+#include "tests/sbsim_fm/audio_probe.h"
 
 namespace sbsim::test {
 namespace {
@@ -22,47 +22,14 @@ std::unique_ptr<MidiEngine> engine(int rate = kRate) {
     return e;
 }
 
-// Renders `seconds` of sound, returns the left channel.
 std::vector<float> render(MusicEngine& e, double seconds) {
-    std::size_t frames = std::size_t(seconds * kRate);
-    std::vector<float> stereo(2 * frames, 0.0f);
-    for (std::size_t at = 0; at < frames; at += 512) {
-        std::size_t n = std::min<std::size_t>(512, frames - at);
-        e.render(stereo.data() + 2 * at, n);
-    }
-    std::vector<float> left(frames);
-    for (std::size_t i = 0; i < frames; ++i) left[i] = stereo[2 * i];
-    return left;
+    return probe::render(e, kRate, seconds);
 }
-
 double rms(const std::vector<float>& s) {
-    double sum = 0;
-    for (float v : s) sum += double(v) * v;
-    return s.empty() ? 0 : std::sqrt(sum / s.size());
+    return probe::rms(s);
 }
-
-// The fundamental by autocorrelation: the shortest lag whose correlation comes close to the
-// best one, so that a strong second harmonic does not halve the period.
 double pitch_hz(const std::vector<float>& s) {
-    const int min_lag = kRate / 2000, max_lag = kRate / 50;
-    std::vector<double> corr(max_lag + 1, 0.0);
-    const std::size_t n = s.size() - max_lag;
-    double best = 0;
-    for (int lag = min_lag; lag <= max_lag; ++lag) {
-        double c = 0;
-        for (std::size_t i = 0; i < n; ++i) c += double(s[i]) * s[i + lag];
-        corr[lag] = c;
-        best = std::max(best, c);
-    }
-    for (int lag = min_lag + 1; lag < max_lag; ++lag) {
-        if (corr[lag] >= 0.9 * best && corr[lag] >= corr[lag - 1] && corr[lag] >= corr[lag + 1]) {
-            // Parabolic interpolation between the neighbouring lags.
-            double a = corr[lag - 1], b = corr[lag], c = corr[lag + 1];
-            double shift = 0.5 * (a - c) / (a - 2 * b + c);
-            return kRate / (lag + shift);
-        }
-    }
-    return 0;
+    return probe::dominant_hz(s, kRate, 100, 2000);
 }
 
 Bytes held_note(uint8_t channel, uint8_t key, uint8_t program = 0) {
