@@ -12,6 +12,7 @@
 #include "game/platform/harness.h"
 #include "game/platform/headless_device.h"
 #include "game/platform/options.h"
+#include "game/platform/sdl_device.h"
 #include "game/shell/exits.h"
 #include "game/shell/startup.h"
 
@@ -63,9 +64,9 @@ std::string program_dir() {
     return ec ? std::string() : self.parent_path().string();
 }
 
-std::unique_ptr<Device> make_device(const Options& o, Harness& harness) {
+std::unique_ptr<Device> make_device(const Options& o, Harness& harness, std::string& error) {
     if (o.headless) return std::make_unique<HeadlessDevice>(harness, o.clock_start.value_or(0));
-    return nullptr;
+    return make_sdl_device(o, harness, error);
 }
 
 }  // namespace
@@ -89,10 +90,10 @@ int main(int argc, char** argv) {
         std::cerr << "zabrik: " << error << '\n';
         return 2;
     }
-    std::unique_ptr<Device> device = make_device(o, harness);
+    std::unique_ptr<Device> device = make_device(o, harness, error);
     if (!device) {
-        std::cerr << "zabrik: no window device in this build; use --headless\n";
-        return 2;
+        std::cerr << "zabrik: cannot open the window: " << error << '\n';
+        return 1;
     }
 
     PlatformSetup setup;

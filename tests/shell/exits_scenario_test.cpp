@@ -102,3 +102,83 @@ TEST_F(ExitsTest, BadOptionsEndWithStatus2BeforeTheGameStarts) {
 
 }  // namespace
 }  // namespace zbtest
+
+namespace zbtest {
+namespace {
+
+// With an empty level file the builder ends the game at once, through the full exit.
+TEST_F(ExitsTest, MusicCommandLinesAroundPlay) {
+    const std::string name90(90, 'n');
+    const struct {
+        std::string setup;
+        std::vector<std::string> commands;
+        std::vector<std::string> music_calls;
+        bool fails;
+    } cases[] = {
+        {"11song.cmf",
+         {"music /play:song.cmf /repeat:-1 /tempo:110", "music /stop"},
+         {"/play:song.cmf /repeat:-1 /tempo:110", "/stop"},
+         false},
+        {"11",
+         {"music /play: /repeat:-1 /tempo:110", "music /stop"},
+         {"/play: /repeat:-1 /tempo:110", "/stop"},
+         false},
+        {"10a,b",
+         {"music /play:a /repeat:-1 /tempo:110", "music /stop"},
+         {"/play:a /repeat:-1 /tempo:110", "/stop"},
+         false},
+        {"01song.cmf", {}, {}, false},
+        // 124 characters is the longest command line; one more fails and the trap stops the
+        // music it never started.
+        {"11" + name90,
+         {"music /play:" + name90 + " /repeat:-1 /tempo:110", "music /stop"},
+         {"/play:" + name90 + " /repeat:-1 /tempo:110", "/stop"},
+         false},
+        {"11" + name90 + "n",
+         {"music /play:" + name90 + "n /repeat:-1 /tempo:110", "music /stop"},
+         {"/stop"},
+         true},
+    };
+    for (const auto& c : cases) {
+        dir.write_standard_fixtures(c.setup);
+        dir.write("levels.zb", "");
+        RunResult r = dir.run({}, kStartGame);
+        EXPECT_EQ(r.exit_status, 0) << c.setup;
+        EXPECT_TRUE(last_output_is(r.out, c.fails ? std::vector<std::string>{"", "", kErrorText}
+                                                  : std::vector<std::string>{"", kExitText}))
+            << c.setup << ": " << r.out;
+        EXPECT_EQ(r.commands(), c.commands) << c.setup;
+        EXPECT_EQ(r.music_calls, c.music_calls) << c.setup;
+    }
+}
+
+// A music program that cannot be started is a failure; when the stop command is the one that
+// fails, the trap ends the program without running it again.
+TEST_F(ExitsTest, StopCommandThatFailsRunsOnce) {
+    const std::string quit = std::to_string(kMenuTick) + " down Down\n" +
+                             std::to_string(kMenuTick + 14) + " up Down\n" +
+                             std::to_string(kMenuTick + 16) + " tap Space\n";
+    const struct {
+        const char* what;
+        std::string keys;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"quit from the menu", quit, {"music /stop"}},
+        {"start command fails first",
+         kStartGame,
+         {"music /play:song.cmf /repeat:-1 /tempo:110", "music /stop"}},
+    };
+    for (const auto& c : cases) {
+        dir.write_standard_fixtures("11song.cmf");
+        dir.write("levels.zb", "");
+        dir.break_music_program();
+        RunResult r = dir.run({"--verbose"}, c.keys);
+        EXPECT_EQ(r.exit_status, 0) << c.what;
+        EXPECT_TRUE(last_output_is(r.out, {"", "", kErrorText})) << c.what << ": " << r.out;
+        EXPECT_EQ(r.commands(), c.commands) << c.what;
+        EXPECT_TRUE(r.music_calls.empty()) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace zbtest

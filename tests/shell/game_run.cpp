@@ -113,6 +113,10 @@ void GameDir::remove(const std::string& name) const {
     fs::remove(game_dir() / name);
 }
 
+void GameDir::break_music_program() const {
+    fs::permissions(root_ / "bin" / "music", fs::perms::owner_read | fs::perms::owner_write);
+}
+
 void GameDir::write_standard_fixtures(const std::string& setup_line) const {
     write("zbla.pix", fixture_picture());
     write("pal.stp", fixture_palette() + "\r\n");

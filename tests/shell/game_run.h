@@ -38,6 +38,8 @@ class GameDir {
     // Writes a file into the game's working directory.
     void write(const std::string& name, const std::string& bytes) const;
     void remove(const std::string& name) const;
+    // Leaves the music program in place but not executable: it cannot be started.
+    void break_music_program() const;
     // The picture, palette and setup files a run needs to reach the menu.
     void write_standard_fixtures(const std::string& setup_line = "00") const;
 
