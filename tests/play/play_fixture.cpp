@@ -1,0 +1,235 @@
+#include "play_fixture.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "game/assets/image_bank.h"
+#include "game/assets/player_figure.h"
+#include "game/levels/level_builder.h"
+#include "game/platform/device.h"
+#include "game/platform/failure.h"
+#include "game/play/play_loop.h"
+#include "game/shell/exits.h"
+#include "game/shell/palette_file.h"
+#include "game/shell/startup.h"
+#include "tools/levels/level_source.h"
+
+namespace fs = std::filesystem;
+
+namespace zbtest {
+
+std::string run_dir() {
+    return ZB_TEST_RUN_DIR;
+}
+
+std::string level_item(const std::vector<std::string>& rows) {
+    std::string text = "map:\n";
+    for (const std::string& row : rows) text += row + "\n";
+    zb::levels::LevelSource source;
+    std::string error;
+    if (!zb::levels::parse_level_source("fixture", text, source, error)) {
+        throw std::runtime_error(error);
+    }
+    return zb::levels::encode_level(source);
+}
+
+namespace {
+
+zb::Harness& opened(zb::Harness& h, zb::HarnessSetup setup = {}) {
+    std::string error;
+    if (!h.open(std::move(setup), error)) throw std::runtime_error(error);
+    return h;
+}
+
+void mark_frame_solid(zb::Game& g) {
+    for (int c = 0; c <= 18; ++c) {
+        for (int r = 0; r <= 11; ++r) {
+            if (c == 0 || c == 18 || r == 0 || r == 11) {
+                g.levels.tile_map.cell_kind[c][r] = zb::CellKind::Solid;
+            }
+        }
+    }
+}
+
+zb::HarnessSetup keys_setup(const std::string& keys) {
+    zb::HarnessSetup setup;
+    std::string error;
+    if (!zb::parse_key_script(keys, setup.keys, error)) throw std::runtime_error(error);
+    return setup;
+}
+
+zb::PlatformSetup traced(std::ostringstream& out) {
+    zb::PlatformSetup setup;
+    setup.trace = &out;
+    return setup;
+}
+
+std::string make_scratch() {
+    fs::path dir = fs::temp_directory_path() / ("zbplay-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+}  // namespace
+
+PlayGame::PlayGame(const std::string& level, const std::string& keys)
+    : scratch(make_scratch()),
+      device(opened(harness, keys_setup(keys)), 0),
+      pf(device, traced(trace)),
+      g(pf) {
+    fs::current_path(run_dir());
+    pf.set_graphics_mode();
+    zb::load_tile_images(g);
+    mark_frame_solid(g);
+    if (!level.empty()) {
+        std::string path = scratch + "/levels.zb";
+        std::ofstream(path, std::ios::binary) << level << "\r\n";
+        pf.open_text_file(path, 1);
+        zb::build_level(g);
+    }
+}
+
+PlayGame::~PlayGame() {
+    fs::remove_all(scratch);
+}
+
+std::vector<TraceFrame> PlayGame::play(int n) {
+    trace.str("");
+    level_ended = false;
+    for (int i = 0; i < n && !level_ended; ++i) level_ended = !zb::run_play_frame(g);
+    return parse_trace(trace.str());
+}
+
+void PlayGame::set_cell(int column, int row, zb::CellKind kind, zb::CellExtra extra) {
+    g.levels.tile_map.cell_kind[column][row] = kind;
+    g.levels.tile_map.cell_extra[column][row] = extra;
+}
+
+void PlayGame::place_figure(float x, float y, float frame) {
+    g.shell.player_x = x;
+    g.shell.player_y = y;
+    g.shell.figure_frame = frame;
+    zb::draw_player_figure(g);
+}
+
+std::vector<uint8_t> PlayGame::screen() const {
+    return {pf.screen(), pf.screen() + zb::kScreenWidth * zb::kScreenHeight};
+}
+
+double TraceFrame::operator[](const std::string& name) const {
+    auto it = v.find(name);
+    if (it == v.end()) throw std::runtime_error("trace field missing: " + name);
+    return it->second;
+}
+
+// The trace is flat JSON objects of numbers and one string, as the platform writes them.
+std::vector<TraceFrame> parse_trace(const std::string& text) {
+    std::vector<TraceFrame> frames;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        TraceFrame f;
+        size_t pos = 0;
+        while ((pos = line.find('"', pos)) != std::string::npos) {
+            size_t end = line.find('"', pos + 1);
+            std::string key = line.substr(pos + 1, end - pos - 1);
+            size_t value = end + 2;  // past the closing quote and the colon
+            if (line[value] == '"') {
+                size_t close = line.find('"', value + 1);
+                if (key == "phase") f.phase = line.substr(value + 1, close - value - 1);
+                pos = close + 1;
+            } else {
+                size_t stop = line.find_first_of(",}", value);
+                f.v[key] = std::stod(line.substr(value, stop - value));
+                pos = stop;
+            }
+        }
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+ScenarioResult run_scenario(const std::vector<std::string>& levels, const std::string& keys,
+                            const ScenarioOptions& options, std::vector<std::string>* shots) {
+    fs::path scratch = make_scratch();
+    for (const char* name : {"zbla.pix", "pal.stp"}) {
+        fs::copy_file(fs::path(run_dir()) / name, scratch / name);
+    }
+    {
+        std::ofstream out(scratch / "levels.zb", std::ios::binary);
+        for (const std::string& item : levels) out << item << "\r\n";
+    }
+    fs::path before = fs::current_path();
+    fs::current_path(scratch);
+
+    zb::HarnessSetup setup = keys_setup(keys);
+    setup.tick_limit = options.ticks;
+    for (const zb::ScreenshotRequest& shot : options.screenshots) {
+        setup.screenshots.push_back({shot.tick, (scratch / shot.path).string()});
+        if (shots) shots->push_back((scratch / shot.path).string());
+    }
+    std::ostringstream trace;
+
+    ScenarioResult result;
+    {
+        zb::Harness harness;
+        zb::HeadlessDevice device(opened(harness, std::move(setup)), 0);
+        zb::Platform pf(device, traced(trace));
+        zb::Game g(pf);
+        try {
+            pf.set_graphics_mode();
+            zb::load_tile_images(g);
+            zb::load_palette_file(g);
+            g.shell.show_score = options.show_score;
+            zb::start_play(g);
+        } catch (const zb::ProgramEnded&) {
+            result.ending = "left";
+        } catch (const zb::RunStopped&) {
+            result.ending = "stopped";
+        } catch (const zb::RunTimeFailure&) {
+            result.ending = "failed";
+        }
+        harness.finish(pf);
+        result.screen.assign(pf.screen(), pf.screen() + zb::kScreenWidth * zb::kScreenHeight);
+    }
+    fs::current_path(before);  // the scratch dir keeps the screenshots until the next run
+    for (TraceFrame& f : parse_trace(trace.str())) {
+        if (f.phase == "play" || f.phase == "hop") result.frames.push_back(std::move(f));
+    }
+    return result;
+}
+
+std::vector<TraceFrame> frames_of(const ScenarioResult& r, const std::string& phase,
+                                  double level_number) {
+    std::vector<TraceFrame> out;
+    for (const TraceFrame& f : r.frames) {
+        if (f.phase == phase && f["level_number"] == level_number) out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<double> steps_of(const std::vector<TraceFrame>& frames, const std::string& field) {
+    std::vector<double> out;
+    for (size_t i = 1; i < frames.size(); ++i)
+        out.push_back(frames[i][field] - frames[i - 1][field]);
+    return out;
+}
+
+std::vector<uint8_t> read_png_rgb(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return pixels;
+}
+
+}  // namespace zbtest
