@@ -102,11 +102,16 @@ SdlDevice::~SdlDevice() {
 }
 
 bool SdlDevice::open(const Options& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A 320 x 200 picture needs no GPU: SDL's own renderer into a shared-memory window keeps
+    // the run small (no GL driver loaded) and works on any display. The environment may
+    // still choose another (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const ViewRect size = window_for_scale(options.scale, options.aspect);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

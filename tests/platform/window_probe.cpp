@@ -1,41 +1,65 @@
 // A small program on the platform, for window tests and benchmarks: it shows a red screen
-// with a line of text, waits for a key, turns the screen green for the letter a (blue for anything
-// else), runs a few frames, then leaves on the text screen naming the key.
-//   window_probe [zabrik options] [--probe-frames N]
+// with a line of text, waits for a key, turns the screen green for the letter a (blue for
+// anything else), runs a few frames that each change the picture, then leaves on the text
+// screen naming the key.
+//   window_probe [zabrik options] [--probe-frames N] [--probe-times FILE]
+// --probe-times writes the real time of each frame's start, in seconds, for benchmarks.
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/platform/session.h"
 
+namespace {
+
+double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     int frames = 5;
+    std::string times_path;
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--probe-frames") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--probe-frames") == 0 && i + 1 < argc) {
             frames = std::stoi(argv[++i]);
-        else
+        } else if (std::strcmp(argv[i], "--probe-times") == 0 && i + 1 < argc) {
+            times_path = argv[++i];
+        } else {
             args.push_back(argv[i]);
+        }
     }
-    return zb::run_zabrik(
-        int(args.size()), args.data(), [frames](zb::Platform& pf, const zb::Options&) {
-            pf.set_graphics_mode();
-            pf.set_palette(1, 63);
-            pf.fill_box(0, 0, 319, 199, 1);
-            pf.set_palette(15, 63 + 256 * 63 + 65536 * 63);
-            pf.set_text_colour(15);
-            pf.set_text_position(12, 8);
-            pf.print_text("Press a key: \x01 \xdb\xb2\xb1\xb0 {Zabrik}");
-            const std::string key = pf.wait_for_key();
-            pf.set_palette(1, key == "a" ? 63 * 256 : 63 * 65536);
-            for (int f = 0; f < frames; ++f) {
-                const float t0 = pf.timer_seconds();
-                pf.fill_box(f % 320, 10, f % 320, 20, 2);  // something changes every frame
-                pf.trace_frame("probe", {{"frame", float(f)}});
-                pf.wait_since(t0, 0.01f);
-            }
-            pf.set_text_mode();
-            pf.set_text_position(1, 1);
-            pf.print_text("key " + (key.size() == 1 ? key : "0+" + std::to_string(int(key[1]))));
-        });
+    auto game = [frames, times_path](zb::Platform& pf, const zb::Options&) {
+        pf.set_graphics_mode();
+        pf.set_palette(1, 63);
+        pf.fill_box(0, 0, 319, 199, 1);
+        pf.set_palette(15, 63 + 256 * 63 + 65536 * 63);
+        pf.set_text_colour(15);
+        pf.set_text_position(12, 8);
+        pf.print_text("Press a key: \x01 \xdb\xb2\xb1\xb0 {Zabrik}");
+        const std::string key = pf.wait_for_key();
+        pf.set_palette(1, key == "a" ? 63 * 256 : 63 * 65536);
+        std::vector<double> starts;
+        for (int f = 0; f < frames; ++f) {
+            starts.push_back(now_seconds());
+            const float t0 = pf.timer_seconds();
+            pf.fill_box(f % 320, 10, f % 320, 20, 2);  // something changes every frame
+            pf.trace_frame("probe", {{"frame", float(f)}});
+            pf.wait_since(t0, 0.01f);
+        }
+        if (!times_path.empty()) {
+            std::ofstream out(times_path);
+            out.precision(17);
+            for (double t : starts) out << t << '\n';
+        }
+        pf.set_text_mode();
+        pf.set_text_position(1, 1);
+        pf.print_text("key " + (key.size() == 1 ? key : "0+" + std::to_string(int(key[1]))));
+    };
+    return zb::run_zabrik(int(args.size()), args.data(), game);
 }

@@ -1,0 +1,190 @@
+// Figures of the platform: headless start-up and memory; under a virtual X server the CPU of
+// a key wait, of a frame loop beside a bare present loop, the frame period and the memory of a
+// windowed run. Prints one line per figure with its goal.
+//   platform_bench PROBE BARE [ZABRIK]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+struct Child {
+    pid_t pid = -1;
+};
+
+Child start(const std::vector<std::string>& args, const std::string& display = "") {
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return c;
+}
+
+// Waits for the child; its peak resident memory in MB.
+double finish(Child c) {
+    int status;
+    rusage usage{};
+    wait4(c.pid, &status, 0, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// CPU seconds (user + system) the process has used so far.
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::size_t i = close + 2;
+    while (i < text.size()) {
+        const std::size_t j = text.find(' ', i);
+        fields.push_back(text.substr(i, j - i));
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    // Fields from the state on: utime is the 12th, stime the 13th.
+    return (std::stod(fields.at(11)) + std::stod(fields.at(12))) / double(sysconf(_SC_CLK_TCK));
+}
+
+double cpu_share(pid_t pid, double seconds) {
+    const double before = cpu_seconds(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(Seconds(seconds));
+    const double wall = Seconds(std::chrono::steady_clock::now() - t0).count();
+    return (cpu_seconds(pid) - before) / wall * 100;
+}
+
+void line(const char* what, double value, const char* unit, const char* goal) {
+    std::printf("%-44s %10.3f %-4s (%s)\n", what, value, unit, goal);
+}
+
+std::string run_text(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The game runs until its first key wait or the tick limit, in the run directory.
+void headless(const std::string& program, const char* name, bool is_probe) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zb-platform-bench";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "k.keys") << "1 tap A\n";
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        finish(start({program, "--headless", "--ticks", "0"}));
+        times.push_back(Seconds(std::chrono::steady_clock::now() - t0).count() * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    std::string what = std::string(name) + ": headless start to first wait, median";
+    line(what.c_str(), times[times.size() / 2], "ms", "< 20 ms, process start included");
+    std::vector<std::string> args = {program, "--headless", "--ticks", "3000"};
+    if (is_probe) {
+        for (const char* a : {"--keys", "", "--probe-frames", "2000"}) args.push_back(a);
+        args[5] = (dir / "k.keys").string();
+    }
+    const double mb = finish(start(args));
+    what = std::string(name) + ": headless peak memory";
+    line(what.c_str(), mb, "MB", "< 16 MB");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: platform_bench PROBE BARE [ZABRIK]\n");
+        return 2;
+    }
+    const std::string probe = argv[1], bare = argv[2];
+    headless(probe, "probe", true);
+    if (argc > 3) headless(argv[3], "zabrik", false);
+
+    // A private X server.
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    const pid_t xvfb = fork();
+    if (xvfb == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    if (read(fds[0], number, sizeof number - 1) <= 0) {
+        std::printf("no X server: window figures skipped\n");
+        return 0;
+    }
+    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+
+    const int frames = 200;  // 11 s of frames
+    const std::string times = (std::filesystem::temp_directory_path() / "zb-bench-times").string();
+    Child game =
+        start({probe, "--probe-frames", std::to_string(frames), "--probe-times", times}, display);
+    const std::string env = "DISPLAY=" + display + " ";
+    const std::string window = run_text(
+        env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1");
+    std::this_thread::sleep_for(Seconds(1));
+    line("window: CPU at a key wait", cpu_share(game.pid, 5), "%", "< 1 % of one core");
+    run_text(env + "xdotool windowfocus --sync " + window + " key a");
+    std::this_thread::sleep_for(Seconds(0.5));
+    const double loop = cpu_share(game.pid, 8);
+    const double game_mb = finish(game);
+
+    Child base = start({bare, "12"}, display);
+    std::this_thread::sleep_for(Seconds(1.5));
+    const double bare_cpu = cpu_share(base.pid, 8);
+    finish(base);
+    line("window: CPU of the frame loop", loop, "%", "within 1.2 x the bare loop");
+    line("bare upload-and-present loop, same size/rate", bare_cpu, "%", "baseline");
+    line("frame loop / bare loop", bare_cpu > 0 ? loop / bare_cpu : 0, "x", "< 1.2");
+
+    std::ifstream in(times);
+    std::vector<double> starts, periods;
+    for (double t; in >> t;) starts.push_back(t);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        periods.push_back((starts[i] - starts[i - 1]) * 1000);
+    std::sort(periods.begin(), periods.end());
+    if (!periods.empty()) {
+        const double median = periods[periods.size() / 2];
+        line("window: median frame period", median, "ms", "54.93 ms +- 0.5 %");
+        line("window: frame period deviation", (median / 54.9254 - 1) * 100, "%", "within 0.5 %");
+    }
+    line("window: peak memory", game_mb, "MB", "< 64 MB");
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    return 0;
+}
