@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <set>
+#include "tools/art/art_source.h"
+
+namespace zb::art {
+namespace {
+
+const char* kLegend = ". 0 black\n- 2 sky\nK 16 outline\n";
+
+std::string rows(int k, char fill) {
+    std::string text;
+    for (int y = 0; y < image_height(k); ++y) text += std::string(image_width(k), fill) + "\n";
+    return text;
+}
+
+// Every image blank, except the blocks given (image number -> block text after "image N").
+std::string art_text(const std::map<int, std::string>& blocks = {}) {
+    std::string text;
+    for (int k = 1; k <= kImages; ++k) {
+        auto b = blocks.find(k);
+        text +=
+            "image " + std::to_string(k) + "\n" + (b != blocks.end() ? b->second : rows(k, '.'));
+    }
+    return text;
+}
+
+bool compile(const std::string& text, ImageSet& images, std::string& error) {
+    ArtSource art;
+    return parse_legend(kLegend, "legend.txt", art.legend, error) &&
+           parse_art_file(text, "t.art", art, error) && compile_images(art, images, error);
+}
+
+bool shipped(ImageSet& images, std::vector<uint8_t>& picture, std::string& error) {
+    ArtSource art;
+    return load_art_folder(ZB_ART_FOLDER, art, error) && compile_images(art, images, error) &&
+           build_picture(images, picture, error);
+}
+
+TEST(ShippedArt, CompilesIntoAPictureFileOfOneScreen) {
+    ImageSet images;
+    std::vector<uint8_t> picture;
+    std::string error;
+    ASSERT_TRUE(shipped(images, picture, error)) << error;
+    std::string file = picture_file(picture);
+    ASSERT_EQ(file.size(), 7u + 64000u);
+    EXPECT_EQ(file.substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(read_picture_file(file, back, error)) << error;
+    EXPECT_EQ(back, picture);
+}
+
+TEST(ShippedArt, TheGamesCaptureGivesBackEveryImage) {
+    ImageSet images;
+    std::vector<uint8_t> picture;
+    std::string error;
+    ASSERT_TRUE(shipped(images, picture, error)) << error;
+    ImageSet captured = capture_images(picture);
+    for (int k = 1; k <= kImages; ++k) {
+        EXPECT_EQ(captured[k].pixels, images[k].pixels) << "image " << k;
+    }
+}
+
+// Moving things show their own colours over scenery only if they use entries 16h, and
+// scenery stays below 16 so that the two never share bits.
+TEST(ShippedArt, MoversAndSceneryKeepToTheirOwnEntries) {
+    ImageSet images;
+    std::vector<uint8_t> picture;
+    std::string error;
+    ASSERT_TRUE(shipped(images, picture, error)) << error;
+    const std::set<int> movers = {8,  12, 13, 16, 17, 21, 22, 30, 31, 32,
+                                  33, 34, 35, 36, 37, 38, 39, 48, 50};
+    for (int k = 1; k <= kImages; ++k) {
+        for (uint8_t v : images[k].pixels) {
+            if (movers.count(k)) {
+                ASSERT_EQ(v % 16, 0) << "image " << k << " uses entry " << int(v);
+            } else {
+                ASSERT_LT(v, 16) << "image " << k << " uses entry " << int(v);
+            }
+        }
+    }
+}
+
+TEST(ArtSource, StoresTheDifferenceToWhatLiesUnder) {
+    // Image 20 seen as sky with one outline pixel, over image 4 (all sky but its column 0).
+    std::string sky = rows(4, '-');
+    for (std::size_t i = 0; i < sky.size(); i += 18) sky[i] = '.';
+    std::string boot = sky;
+    boot[18 * 3 + 5] = 'K';
+    ImageSet images;
+    std::string error;
+    ASSERT_TRUE(compile(art_text({{4, sky}, {20, "under 4 0 0\n" + boot}}), images, error))
+        << error;
+    EXPECT_EQ(images[20].at(5, 3), 16 ^ 2);
+    EXPECT_EQ(images[20].at(6, 3), 0);
+    EXPECT_EQ(images[20].at(0, 3), 0);
+    // The same sight with '_' where it keeps what is under.
+    std::string kept = boot;
+    kept[18 * 3 + 6] = '_';
+    ASSERT_TRUE(compile(art_text({{4, sky}, {20, "under 4 0 0\n" + kept}}), images, error));
+    EXPECT_EQ(images[20].at(6, 3), 0);
+}
+
+TEST(ArtSource, MirrorTurnsTheDrawnColumnsAround) {
+    std::string left = rows(12, '.');
+    left[18 * 2 + 1] = 'K';  // row 2, column 1
+    ImageSet images;
+    std::string error;
+    ASSERT_TRUE(compile(art_text({{12, left}, {13, "mirror 12\n"}}), images, error)) << error;
+    EXPECT_EQ(images[13].at(16, 2), 16);
+    EXPECT_EQ(images[13].at(1, 2), 0);
+}
+
+TEST(ArtSource, RejectsBadSources) {
+    std::string wide = rows(5, '.');
+    wide.insert(0, ".");
+    std::string unknown = rows(5, '.');
+    unknown[20] = 'Z';
+    std::string left_column = rows(5, '.');
+    left_column[18 * 4] = 'K';
+    std::string all = art_text();
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"row too long", art_text({{5, wide}}), "has 18 characters"},
+        {"character not in legend", art_text({{5, unknown}}), "'Z' is not in the legend"},
+        {"left column drawn", art_text({{5, left_column}}), "left column"},
+        {"too few rows", all.substr(0, all.size() - 18), "needs 17 rows"},
+        {"image twice", all + "image 5\n" + rows(5, '.'), "already given"},
+        {"image missing", all.substr(0, all.find("image 57")), "image 57 is not given"},
+        {"image out of range", "image 58\n", "1..57"},
+        {"bad layer", art_text({{5, "under 4 x 0\n" + rows(5, '.')}}), "under IMAGE DX DY"},
+        {"layer loop",
+         art_text({{5, "under 6 0 0\n" + rows(5, '.')}, {6, "under 5 0 0\n" + rows(6, '.')}}),
+         "lies under itself"},
+        {"mirror of itself", art_text({{5, "mirror 5\n"}}), "mirror IMAGE"},
+    };
+    for (const Case& c : cases) {
+        ImageSet images;
+        std::string error;
+        EXPECT_FALSE(compile(c.text, images, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(ArtSource, RejectsBadLegends) {
+    for (const char* legend : {"ab 3\n", ". 256\n", ". 1\n. 2\n", "x\n"}) {
+        std::map<char, int> out;
+        std::string error;
+        EXPECT_FALSE(parse_legend(legend, "legend.txt", out, error)) << legend;
+    }
+}
+
+TEST(PictureFile, RejectsAnythingButOneWholeScreen) {
+    std::vector<uint8_t> picture(kPictureBytes, 0), out;
+    std::string good = picture_file(picture), error;
+    std::string moved = good, short_file = good.substr(0, good.size() - 1);
+    moved[3] = 1;  // offset 1
+    EXPECT_FALSE(read_picture_file(moved, out, error));
+    EXPECT_FALSE(read_picture_file(short_file, out, error));
+    EXPECT_FALSE(read_picture_file("\xFD", out, error));
+    EXPECT_TRUE(read_picture_file(good, out, error)) << error;
+}
+
+TEST(PictureCommand, WritesNothingForABadSource) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "zb_art_picture_test";
+    fs::create_directories(dir);
+    std::ofstream(dir / "legend.txt") << kLegend;
+    std::ofstream(dir / "all.art") << art_text().substr(0, 40);
+    fs::remove(dir / "zbla.pix");
+    std::string command = std::string(ZB_ART_PROGRAM) + " picture " + dir.string() + " " +
+                          (dir / "zbla.pix").string() + " 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "zbla.pix"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zb::art
