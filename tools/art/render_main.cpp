@@ -233,24 +233,28 @@ struct Renderer {
 // A sample room in the frame, built the way the level builder draws tiles.
 void room(Renderer& r, bool dimmed) {
     static const char* kMap[10] = {
-        "..5553.....(33...",  // codes by the key below, top row first
-        "..565.........L..", "..555.t...!..[...", "...........=>=...",
-        "c.........?.....u", "--.....###...==.u", ".......nnpn......",
-        "....v..nn.n...R..", "...===.l..n..~...", ".E......s......z.",
+        "..c......s...wWw.", ".eee.........wiw.", "eeeee...g....www.", ".ek......BBB.wWw.",
+        "..k.......h..www.", "..k.P...b....wiw.", "CCC..ooo..nnnwww.", "..........nLn...b",
+        "..b..T.>..n~np.E.", "@..FF|f..xx......",
     };
-    const std::string keys = ".=-_tc5#3(LvnpulsRz~?!E>[";
-    const int codes[] = {0,  1,  2,  3, 7,  15, 5,  29, 20, 21, 35, 18, 11,
-                         12, 17, 32, 8, 41, 22, 26, 36, 9,  25, 34, 10};
+    // Tile code of each map character.
+    const std::string keys = ".=-_tcwWi|Tnpv#S blBCEfhX~xkoFLOms><eP g@";
+    const int codes[] = {0,  1,  2,  3,  7,  15, 5,  6,  31, 9,  10, 11, 12, 14,
+                         17, 16, 4,  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                         29, 30, 32, 33, 35, 36, 37, 38, 39, 40, 4,  41, 8};
     Scene s(r.images, 19, 12);
     s.frame();
     for (int column = 1; column <= 17; ++column) {
         for (int row = 1; row <= 10; ++row) {
-            std::size_t k = keys.find(kMap[row - 1][column - 1]);
-            s.tile(k == std::string::npos ? 4 : codes[k], column, row);
+            s.tile(codes[keys.find(kMap[row - 1][column - 1])], column, row);
         }
     }
-    s.put(8, 16 * 3, 16 * 9);
+    s.put(8, 16 * 1, 16 * 10);
     s.score(15327, 55, 180);
+    if (dimmed) {  // twinkles on the dark stones of a dimmed level
+        s.put(50, 16 * 6, 16 * 7);
+        s.put(50, 16 * 8, 16 * 7);
+    }
     auto pal = r.palette;
     if (dimmed) pal[2] = 21u * 65536u;  // entry 2 at the end of its fade
     r.write(dimmed ? "room-dimmed.png" : "room.png", s.canvas(), 3, &pal);
