@@ -1,0 +1,110 @@
+#!/bin/sh
+# The window device for real: zabrik in an Xvfb window at its default size, keys sent with
+# xdotool from the title through the menu and the help screen into the first level and out
+# with F10. Each screen, scaled back to 320 x 200, is compared with a stored reference.
+#   window_walk.sh ZABRIK RUN_DIR SCREENS_DIR
+# Exit 77 (skipped) when no X server can start.
+set -u
+zabrik=$(realpath "$1")
+run_dir=$(realpath "$2")
+screens=$(realpath "$3")
+for tool in Xvfb xdotool import convert compare; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: no $tool"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+i=0
+while [ ! -s "$work/display" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+[ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# A private copy of the game, beside a music program that only records its arguments.
+mkdir -p "$work/bin" "$work/game"
+cp "$zabrik" "$work/bin/zabrik"
+printf '#!/bin/sh\necho "$*" >> %s/music.log\n' "$work" > "$work/bin/music"
+chmod +x "$work/bin/music"
+for f in zbla.pix pal.stp levels.zb; do cp "$run_dir/$f" "$work/game/"; done
+echo 11zabrik.cmf > "$work/game/setup.zb"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+cd "$work/game"
+"$work/bin/zabrik" --trace "$work/trace.jsonl" --verbose >"$work/out" 2>"$work/err" &
+game_pid=$!
+
+window=
+i=0
+while [ -z "$window" ] && [ $i -lt 50 ]; do
+  sleep 0.1
+  window=$(xdotool search --name '^Zabrik$' 2>/dev/null | head -1)
+  i=$((i + 1))
+done
+[ -n "$window" ] || fail "no window"
+xdotool windowfocus --sync "$window"
+
+# Held a little longer than a frame, so that the menu, which reads the port once a frame,
+# sees the key down.
+press() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+}
+
+# Waits until the window shows the reference, within `allowed` differing pixels (the menu's
+# walking cursor and the level's sparkle keep moving).
+expect_screen() {
+  name=$1 allowed=$2
+  i=0
+  while [ $i -lt 40 ]; do
+    import -window "$window" "$work/shot.png" 2>/dev/null &&
+      convert "$work/shot.png" -filter point -resize '320x200!' "$work/$name.png" &&
+      differ=$(compare -metric AE "$work/$name.png" "$screens/$name.png" null: 2>&1) &&
+      [ "${differ%%.*}" -le "$allowed" ] && { echo "$name: $differ pixels differ"; return 0; }
+    # compare exits 1 when the pictures differ; the count is still printed
+    differ=${differ:-?}
+    sleep 0.25
+    i=$((i + 1))
+  done
+  cp "$work/shot.png" "/tmp/window_walk_$name.png" 2>/dev/null
+  fail "$name: $differ pixels differ from $screens/$name.png (window kept in /tmp/window_walk_$name.png)"
+}
+
+press a                # the title finishes without its delays
+expect_screen title 0
+press Return           # ends the key wait
+expect_screen menu 300
+press Down
+sleep 1.5
+press space
+expect_screen help 0
+press Return
+sleep 1.5
+press space
+expect_screen level 640
+press F10
+
+i=0
+while kill -0 "$game_pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+wait "$game_pid"
+status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
+[ "$(cat "$work/out")" = "$(printf '\n  Exiting to DOS !')" ] || fail "text screen: $(cat "$work/out")"
+for phase in title menu play; do
+  grep -q "\"phase\":\"$phase\"" "$work/trace.jsonl" || fail "no $phase frame in the trace"
+done
+expected_music=$(printf '/play:zabrik.cmf /repeat:-1 /tempo:110\n/stop')
+[ "$(cat "$work/music.log")" = "$expected_music" ] || fail "music calls: $(cat "$work/music.log")"
+echo "window walk passed"
