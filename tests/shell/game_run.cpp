@@ -93,7 +93,9 @@ GameDir::GameDir() {
     fs::create_directories(root_ / "out");
     // The game finds its music program beside itself first, so a private copy of the game
     // runs a recording music program and never the real one.
-    fs::copy_file(zabrik_program(), root_ / "bin" / "zabrik");
+    std::error_code no_link;
+    fs::create_hard_link(zabrik_program(), root_ / "bin" / "zabrik", no_link);
+    if (no_link) fs::copy_file(zabrik_program(), root_ / "bin" / "zabrik");
     const fs::path music = root_ / "bin" / "music";
     std::ofstream(music) << "#!/bin/sh\necho \"$*\" >> '" << (root_ / "out" / "music.log").string()
                          << "'\n";

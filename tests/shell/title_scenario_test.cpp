@@ -38,6 +38,15 @@ TEST_F(TitleTest, WithoutAKeyLasts140FramesOneClockStepEach) {
     EXPECT_TRUE(r.phase("menu").empty());
 }
 
+TEST_F(TitleTest, FramesStillLastOneClockStepAcrossMidnight) {
+    // Starts 3 seconds before midnight, so the clock goes back to 0 around frame 55.
+    RunResult r = dir.run({"--ticks", "145", "--clock-start", "86397"});
+    const auto title = r.phase("title");
+    expect_settling_as_listed(title);
+    for (int frame = 1; frame <= int(title.size()); ++frame)
+        EXPECT_EQ(title[frame - 1].number("tick"), frame - 1) << "frame " << frame;
+}
+
 TEST_F(TitleTest, AKeyDuringTheAnimationDropsTheDelaysAndIsConsumed) {
     RunResult r = dir.run({"--ticks", "60"}, "20 tap A\n");
     const auto title = r.phase("title");
