@@ -43,8 +43,7 @@ void draw_playfield_frame(Game& g) {
 }
 
 void run_start_up_sequence(Game& g) {
-    // The error trap is main()'s handler for RunTimeFailure, in place before this
-    // runs.
+    // The error trap is in place already: main() catches every failure of what follows.
     g.pf.set_graphics_mode();
     g.pf.clear_screen();
     g.pf.seed_random(g.pf.timer_seconds());
