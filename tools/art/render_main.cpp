@@ -89,6 +89,17 @@ struct Renderer {
         write("walk.png", grid(parts, 8), 3);
     }
 
+    // The figure's four frames and both patrollers, close up.
+    void figure() {
+        std::vector<Image> parts;
+        for (int image : {8, 16, 17, 48, 12, 13}) {
+            Scene s = field(1, 1);
+            s.put(image, 0, 0);
+            parts.push_back(s.canvas());
+        }
+        write("figure.png", grid(parts, 6), 8);
+    }
+
     void boot() {
         std::vector<Image> parts;
         for (int code : {18, 26}) {
@@ -296,6 +307,7 @@ int main(int argc, char** argv) {
     r.palette_swatches();
     r.tiles();
     r.walk();
+    r.figure();
     r.boot();
     r.exit();
     r.patroller();
