@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     }
     const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
 
-    const int frames = 200;  // 11 s of frames
+    const int frames = 450;  // 25 s of frames: CPU is counted in 10 ms units
     const std::string times = (std::filesystem::temp_directory_path() / "zb-bench-times").string();
     Child game =
         start({probe, "--probe-frames", std::to_string(frames), "--probe-times", times}, display);
@@ -161,12 +161,12 @@ int main(int argc, char** argv) {
     line("window: CPU at a key wait", cpu_share(game.pid, 5), "%", "< 1 % of one core");
     run_text(env + "xdotool windowfocus --sync " + window + " key a");
     std::this_thread::sleep_for(Seconds(0.5));
-    const double loop = cpu_share(game.pid, 8);
+    const double loop = cpu_share(game.pid, 20);
     const double game_mb = finish(game);
 
-    Child base = start({bare, "12"}, display);
+    Child base = start({bare, "23"}, display);
     std::this_thread::sleep_for(Seconds(1.5));
-    const double bare_cpu = cpu_share(base.pid, 8);
+    const double bare_cpu = cpu_share(base.pid, 20);
     finish(base);
     line("window: CPU of the frame loop", loop, "%", "within 1.2 x the bare loop");
     line("bare upload-and-present loop, same size/rate", bare_cpu, "%", "baseline");
