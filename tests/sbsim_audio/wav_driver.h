@@ -63,7 +63,10 @@ class WavDriver {
     std::string music_output(const std::vector<std::string>& arguments) {
         return driver_.music(arguments).out;
     }
+    // Stops the driver once the file holds every moment up to now: the file runs up to
+    // start_took behind the clock.
     std::vector<float> finish(int& rate) {
+        wait_until(since() + start_took);
         driver_.sbsim({"stop"});
         return wav_left(wav_, rate);
     }

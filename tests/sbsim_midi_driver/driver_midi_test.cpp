@@ -22,15 +22,13 @@ std::vector<uint8_t> held_note(uint8_t channel, uint8_t key) {
 }
 
 constexpr double kSilent = 1e-4, kSounds = 1e-2;
-// Sound made at a moment t lies in the file between t - start_took and t, so a run ends
-// start_took after the last moment it looks at.
 const std::vector<std::string> kWithMidi{};  // both kinds installed
 
 TEST(DriverMidi, HeldA4OnAPianoIs440Hz) {
     WavDriver d(kWithMidi);
     d.file("A4.MID", held_note(0, 69));
     auto play = d.music({"/PLAY:A4"});
-    d.wait_until(play.second + 1.0 + d.start_took);
+    d.wait_until(play.second + 1.0);
     int rate = 0;
     auto s = d.finish(rate);
     ASSERT_GT(rate, 0);
@@ -55,7 +53,7 @@ TEST(DriverMidi, FormatsChooseTheChannelsThatSound) {
         WavDriver d(kWithMidi);
         d.file("PART.MID", held_note(c.channel, 69));
         auto play = d.music({std::string("/MIDIFMT:") + c.format, "/PLAY:PART"});
-        d.wait_until(play.second + 0.8 + d.start_took);
+        d.wait_until(play.second + 0.8);
         int rate = 0;
         auto s = d.finish(rate);
         double level = probe::rms(seconds(s, rate, play.second + 0.1, play.second + 0.7));
@@ -74,7 +72,7 @@ TEST(DriverMidi, FormatChosenWhilePlayingHoldsForWhatIsLoadedLater) {
     auto first = d.music({"/PLAY:ONE", "/MIDIFMT:BAS"});
     d.wait_until(first.second + 0.5);
     auto second = d.music({"/STOP", "/PLAY:THIRTEEN"});
-    d.wait_until(second.second + 0.6 + d.start_took);
+    d.wait_until(second.second + 0.6);
     int rate = 0;
     auto s = d.finish(rate);
     // Sound made at a moment t lies in the file between t - start_took and t.
@@ -94,7 +92,7 @@ TEST(DriverMidi, TheGameStartLinePlaysRefusesRepeatAndTempoAndStopEndsIt) {
     auto playing = d.music({});
     d.wait_until(playing.second + 0.5);
     auto stop = d.music({"/STOP"});
-    d.wait_until(stop.second + 0.5 + d.start_took);
+    d.wait_until(stop.second + 0.5);
     int rate = 0;
     auto s = d.finish(rate);
     EXPECT_GT(probe::rms(seconds(s, rate, playing.second, stop.first - d.start_took)), kSounds);
@@ -113,7 +111,7 @@ TEST(DriverMidi, CorruptFilesAreNotLoadedAndTheDriverGoesOn) {
     EXPECT_EQ(d.music_output({"/DEBUG", "/PLAY:JUNK"}),
               "Error M1003: Music file couldn't be loaded.\n");
     auto play = d.music({"/PLAY:GOOD"});
-    d.wait_until(play.second + 0.6 + d.start_took);
+    d.wait_until(play.second + 0.6);
     int rate = 0;
     auto s = d.finish(rate);
     EXPECT_GT(probe::rms(seconds(s, rate, play.second + 0.1, play.second + 0.5)), kSounds);
@@ -124,7 +122,7 @@ TEST(DriverMidi, FmAndMidiPlayTogetherIntoOneOutput) {
     d.file("FM.CMF", fixture::held_note(69, 960));  // A4 on the OPL, ten seconds
     d.file("MIDI.MID", held_note(0, 76));           // E5 on the synthesizer
     auto play = d.music({"/PLAY:FM", "/PLAY:MIDI"});
-    d.wait_until(play.second + 1.0 + d.start_took);
+    d.wait_until(play.second + 1.0);
     int rate = 0;
     auto s = d.finish(rate);
     auto both = seconds(s, rate, play.second + 0.2, play.second + 0.9);
