@@ -5,12 +5,13 @@
 #include "music/run_options.h"
 
 int main(int argc, char** argv) {
-    // The command tail is split at blanks, as the command interpreter hands it over.
+    // The command tail is split at blanks only, as the command interpreter hands it over: a
+    // tab stays inside its argument, where read_number skips it.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         std::string word;
         for (const char* c = argv[i];; ++c) {
-            if (*c == ' ' || *c == '\t' || *c == '\0') {
+            if (*c == ' ' || *c == '\0') {
                 if (!word.empty()) arguments.push_back(word);
                 word.clear();
                 if (*c == '\0') break;

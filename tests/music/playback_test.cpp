@@ -62,6 +62,9 @@ TEST_F(Playing, EntryPointValuesFollowTheirLimits) {
         {"/tempo:0", {}},
         {"/tempo:abc", {}},
         {"/tempo:100", {"entry 0: 4 12428"}},
+        // Arguments part at blanks only: a tab stays in the value, where read_number skips it.
+        {"/tempo:\t110", {"entry 0: 4 11363"}},
+        {"/tempo: 110", {}},
         {"/transpose:20", {"entry 0: 5 12"}},
         {"/transpose:-30", {"entry 0: 5 65524"}},
         {"/transpose:-3", {"entry 0: 5 65533"}},
