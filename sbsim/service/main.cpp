@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
             return stop_driver();
         case Command::status:
             return show_status();
+        case Command::help:
+            std::fputs(usage_text, stdout);
+            return 0;
     }
     return 2;
 }

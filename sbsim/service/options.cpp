@@ -9,7 +9,10 @@ const char* const usage_text =
     "                   [--fm-emulator nuked|fast] [--without fm|midi|fm-buffer|midi-buffer]...\n"
     "                   [--log FILE]\n"
     "       sbsim stop\n"
-    "       sbsim status\n";
+    "       sbsim status\n"
+    "       sbsim --help\n"
+    "start installs the sound driver for this user (in the background unless --foreground),\n"
+    "stop removes it, status says whether it is installed and what it plays.\n";
 
 namespace {
 
@@ -17,8 +20,9 @@ struct CommandName {
     std::string_view name;
     Command command;
 };
-constexpr CommandName commands[] = {
-    {"start", Command::start}, {"stop", Command::stop}, {"status", Command::status}};
+constexpr CommandName commands[] = {{"start", Command::start},   {"stop", Command::stop},
+                                    {"status", Command::status}, {"--help", Command::help},
+                                    {"-h", Command::help},       {"help", Command::help}};
 
 struct Missing {
     std::string_view name;

@@ -1,4 +1,4 @@
-// The command line of `sbsim`: start | stop | status, and the options of start.
+// The command line of `sbsim`: start | stop | status | --help, and the options of start.
 #pragma once
 
 #include <optional>
@@ -6,7 +6,7 @@
 
 namespace sbsim::service {
 
-enum class Command { start, stop, status };
+enum class Command { start, stop, status, help };
 
 struct ServiceOptions {
     Command command = Command::status;

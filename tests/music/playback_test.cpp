@@ -228,6 +228,16 @@ TEST(Driver, StartStopAndStatusSayWhatTheyDid) {
     EXPECT_EQ(d.sbsim({"start", "--output", "nowhere"}).out, "sbsim: already installed\n");
 }
 
+TEST(Driver, HelpGoesToStandardOutputAndSucceeds) {
+    PrivateDriver d;
+    for (const char* asked : {"--help", "-h", "help"}) {
+        const auto help = d.sbsim({asked});
+        EXPECT_EQ(help.status, 0) << asked;
+        EXPECT_TRUE(help.out.starts_with("usage: sbsim start")) << asked;
+    }
+    EXPECT_EQ(d.sbsim({"status"}).status, 3);  // asking for help installs nothing
+}
+
 TEST(Driver, RefusesBadCommandLinesAndOutputs) {
     PrivateDriver d;
     EXPECT_EQ(d.sbsim({}).status, 2);
