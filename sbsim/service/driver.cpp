@@ -122,7 +122,9 @@ uint16_t Driver::load(KindState& k, const std::string& name, int file) {
 }
 
 uint16_t Driver::kind_function(KindState& k, uint8_t function, uint16_t ax) {
-    if (!available(k)) return nothing_to_do;
+    constexpr uint8_t current_marker = 5;
+    // A kind that is not installed plays nothing, so it has no current marker either.
+    if (!available(k)) return function == current_marker ? 0 : nothing_to_do;
     std::lock_guard<std::mutex> hold(lock_);
     MusicEngine& e = *k.engine;
     switch (function) {
@@ -141,7 +143,7 @@ uint16_t Driver::kind_function(KindState& k, uint8_t function, uint16_t ax) {
             if (!e.paused()) return nothing_to_do;
             e.resume();
             return 0;
-        case 5:
+        case current_marker:
             return e.playing() || e.paused() ? static_cast<uint16_t>(e.marker()) : 0;
         case 6:
             if (ax > 2 || midi_formats_ == nullptr) return nothing_to_do;

@@ -36,6 +36,8 @@ TEST(DriverTable, WithoutEnginesNothingIsInstalledOrAllocated) {
     EXPECT_EQ(driver.function(function(0x0100, 0, "SONG.CMF"), -1).out.ax, 1);
     EXPECT_EQ(driver.function(function(0x0500, 0, "SONG.MID"), -1).out.ax, 1);
     EXPECT_EQ(driver.function(function(0x0003), -1).out.ax, 0);
+    // No FM music plays, so no marker is current: a WAIT ends at once.
+    EXPECT_EQ(driver.function(function(0x0105), -1).out.ax, 0);
     // Registers a function does not set come back as the caller had them.
     const Registers status = driver.function(function(0x0003), -1).out;
     EXPECT_EQ(status.cx, 0x1234);
