@@ -1,0 +1,144 @@
+// zb_solve RUN_DIR OUT_DIR [FIRST_LEVEL [BEAM]]
+//   Writes OUT_DIR/level_NN.keys for every level of RUN_DIR/levels.zb: a key script that
+//   starts the game from the title and completes levels 1 to NN by their exits, found by a
+//   search over the headless game. Each script extends the one before it; with FIRST_LEVEL
+//   the scripts before it are taken from OUT_DIR as they are.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "game/assets/image_bank.h"
+#include "game/levels/level_builder.h"
+#include "game/platform/device.h"
+#include "game/platform/failure.h"
+#include "game/platform/harness.h"
+#include "game/platform/headless_device.h"
+#include "game/shell/exits.h"
+#include "game/shell/startup.h"
+#include "tools/solver/level_search.h"
+#include "tools/solver/proof_script.h"
+
+namespace fs = std::filesystem;
+using namespace zb;
+using namespace zb::solver;
+
+namespace {
+
+// The title ends with a key; Space on the menu's first line starts the game.
+constexpr const char* kStartGame = "150 tap Enter\n162 tap Space\n";
+
+// Tick of the first play frame of `level`, running the whole game on `script`; -1 when the
+// game never gets there.
+int64_t level_start_tick(const std::string& script, int level, int64_t limit) {
+    HarnessSetup setup;
+    std::string error;
+    if (!parse_key_script(script, setup.keys, error)) throw std::runtime_error(error);
+    setup.tick_limit = limit;
+    Harness harness;
+    if (!harness.open(std::move(setup), error)) throw std::runtime_error(error);
+    HeadlessDevice device(harness, 0);
+    std::ostringstream trace;
+    PlatformSetup ps;
+    ps.trace = &trace;
+    Platform pf(device, ps);
+    Game g(pf);
+    try {
+        run_start_up_sequence(g);
+    } catch (const RunStopped&) {
+    } catch (const ProgramEnded&) {
+    }
+    std::istringstream in(trace.str());
+    std::string line;
+    std::string want = "\"level_number\":" + std::to_string(level) + ",";
+    while (std::getline(in, line)) {
+        if (line.find("\"phase\":\"play\"") != std::string::npos &&
+            line.find(want) != std::string::npos) {
+            return std::stoll(line.substr(8, line.find(',') - 8));
+        }
+    }
+    return -1;
+}
+
+// A game with level `level` just built, as far as play can tell.
+struct BuiltLevel {
+    Harness harness;
+    HeadlessDevice device{harness, 0};
+    Platform pf{device};
+    Game g{pf};
+    bool exists = true;
+
+    explicit BuiltLevel(int level) {
+        pf.set_graphics_mode();
+        load_tile_images(g);
+        for (int c = 0; c <= 18; ++c) {
+            for (int r = 0; r <= 11; ++r) {
+                if (c == 0 || c == 18 || r == 0 || r == 11) {
+                    g.levels.tile_map.cell_kind[c][r] = CellKind::Solid;
+                }
+            }
+        }
+        pf.open_text_file("levels.zb", 1);
+        try {
+            for (int n = 1; n <= level; ++n) build_level(g);
+        } catch (const ProgramEnded&) {
+            exists = false;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: zb_solve RUN_DIR OUT_DIR\n";
+        return 2;
+    }
+    fs::path out_dir = fs::absolute(argv[2]);
+    fs::current_path(argv[1]);
+    fs::create_directories(out_dir);
+
+    int first = argc > 3 ? std::atoi(argv[3]) : 1;
+    SearchLimits limits;
+    if (argc > 4) limits.beam = std::strtoul(argv[4], nullptr, 10);
+    ScriptWriter writer;
+    std::string script = kStartGame;
+    if (first > 1) {
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%02d.keys", first - 1);
+        std::ifstream in(out_dir / name);
+        std::string line;
+        std::getline(in, line);  // its heading
+        std::getline(in, line);  // the start of the game
+        std::getline(in, line);
+        while (std::getline(in, line)) writer.append(line);
+        script = kStartGame + writer.text();
+    }
+    for (int level = first;; ++level) {
+        BuiltLevel built(level);
+        if (!built.exists) break;
+        int64_t t0 = level_start_tick(script, level, 100000);
+        if (t0 < 0) {
+            std::cerr << "level " << level << ": the script does not reach it\n";
+            return 1;
+        }
+        auto found = solve_level(built.g, writer.port(), limits);
+        if (!found) {
+            std::cerr << "level " << level << ": no key sequence found\n";
+            return 1;
+        }
+        std::cerr << "level " << level << ": " << found->frames.size() << " frames from tick " << t0
+                  << ", " << found->states << " states\n";
+        writer.comment("level " + std::to_string(level) + " from tick " + std::to_string(t0));
+        for (size_t k = 1; k < found->frames.size(); ++k)
+            writer.show(t0 + int64_t(k), found->frames[k]);
+        script = kStartGame + writer.text();
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%02d.keys", level);
+        std::ofstream(out_dir / name)
+            << "# Starts the game and completes levels 1 to " << level << " by their exits.\n"
+            << script;
+    }
+    return 0;
+}
