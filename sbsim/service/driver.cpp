@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 
+#include "sbsim/sequencer/player.h"
 #include "sbsim/service/handed_file.h"
 
 namespace sbsim::service {
@@ -15,6 +17,8 @@ namespace {
 constexpr uint16_t fm_bit = 1;
 constexpr uint16_t midi_bit = 16;
 constexpr uint16_t nothing_to_do = 1;
+constexpr double pit_hz = 1193180.0;       // the timer input clock that a divisor divides
+constexpr uint16_t cmf_clock_offset = 12;  // a CMF file's own clock ticks per second
 
 // Far addresses the driver hands out. Nothing dereferences them; they only have to be stable
 // and tell the two drivers and the two buffers apart.
@@ -117,6 +121,7 @@ uint16_t Driver::load(KindState& k, const std::string& name, int file) {
         if (!k.engine->load(bytes)) return load_not_music;
     }
     k.buffer = std::move(bytes);
+    k.divisor_set = false;
     k.loaded_name = protocol::file_base_name(name);
     return load_done;
 }
@@ -192,6 +197,7 @@ void Driver::entry(const protocol::Request& request) {
     switch (request.bx) {
         case 4:
             k->divisor = request.ax;
+            k->divisor_set = true;
             k->engine->set_clock_divisor(request.ax);
             break;
         case 5:
@@ -210,6 +216,24 @@ uint16_t Driver::buffer_word(uint16_t buffer, uint16_t offset) const {
     if (k == nullptr || !k->buffer_allocated || std::size_t{offset} + 1 >= k->buffer.size())
         return 0;
     return static_cast<uint16_t>(k->buffer[offset] | (k->buffer[offset + 1u] << 8));
+}
+
+std::string Driver::settings(const KindState& k) const {
+    std::string text;
+    if (&k == &fm_) {
+        // A divisor of 0 is the timer's full count, 65536.
+        const double hz = k.divisor_set ? pit_hz / (k.divisor == 0 ? 65536.0 : k.divisor)
+                                        : buffer_word(k.buffer_number, cmf_clock_offset);
+        char clock[32];
+        std::snprintf(clock, sizeof clock, ", clock %.1f Hz", hz);
+        text += clock;
+    }
+    text += k.repeat == seq::repeat_forever ? ", repeats until stopped"
+                                            : ", repeat count " + std::to_string(k.repeat);
+    if (k.transpose != 0) {
+        text += ", transposed " + std::to_string(static_cast<int16_t>(k.transpose));
+    }
+    return text;
 }
 
 std::string Driver::describe() const {
@@ -235,6 +259,7 @@ std::string Driver::describe() const {
             text += "paused " + k->loaded_name;
         else
             text += "stopped, " + k->loaded_name + " loaded";
+        if (loaded) text += settings(*k);
         if (!k->buffer_allocated) text += ", no buffer";
         if (k == &midi_) {
             std::lock_guard<std::mutex> hold(lock_);

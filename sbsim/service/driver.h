@@ -46,6 +46,7 @@ struct KindState {
     std::vector<uint8_t> buffer;  // the file loaded last, as the engine was given it
     std::string loaded_name;
     uint16_t divisor = 0, transpose = 0, repeat = 0;  // as last set through the entry point
+    bool divisor_set = false;  // since the last load, which brings the file's own clock
 };
 
 class Driver {
@@ -57,7 +58,7 @@ class Driver {
     protocol::Answer function(const protocol::Request& request, int file);
     void entry(const protocol::Request& request);
     uint16_t buffer_word(uint16_t buffer, uint16_t offset) const;
-    std::string describe() const;
+    std::string describe() const;  // what `sbsim status` shows
 
     // For the audio output, which renders what the driver holds.
     MusicEngine* fm_engine() { return fm_.engine.get(); }
@@ -77,6 +78,7 @@ class Driver {
     void status(protocol::Registers& out) const;
     void music_buffer(uint16_t buffer, protocol::Registers& out);
     uint16_t load(KindState& k, const std::string& name, int file);
+    std::string settings(const KindState& k) const;
     uint16_t kind_function(KindState& k, uint8_t function, uint16_t ax);
 
     KindState fm_{"FM", 0, 0};

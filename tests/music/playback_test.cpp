@@ -42,12 +42,19 @@ TEST_F(Playing, TheGamesStartLineOnACmfFileRepeatsAndSetsTheTempoFromTheFileCloc
                      "0002 0000 -> 0", "entry 0: 15 65535", "0002 0000 -> 0", "0005 0000 -> 0",
                      "own buffer_word 0 12 -> 96", "entry 0: 4 11363"}));
     EXPECT_EQ(last.out, "");
-    EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
+    const std::string status = d.sbsim({"status"}).out;
+    EXPECT_NE(status.find("FM: playing SONG.CMF, clock 105.0 Hz, repeats until stopped\n"),
+              std::string::npos)
+        << status;
 
     const auto stop = requests_of({"/stop"});
     EXPECT_EQ(stop,
               (Lines{"0001 0000 -> 1", "0003 0000 -> 1", "0102 0000 -> 0", "0003 0000 -> 0"}));
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: stopped"), std::string::npos);
+    // A new file brings its own clock; the repeat count stays.
+    d.music({"/play:marked", "/transpose:-3"});
+    EXPECT_NE(d.sbsim({"status"}).out.find("clock 96.0 Hz, repeats until stopped, transposed -3"),
+              std::string::npos);
 }
 
 TEST_F(Playing, EntryPointValuesFollowTheirLimits) {
