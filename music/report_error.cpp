@@ -15,6 +15,7 @@ std::string error_text(const char* message, int kind) {
 void report_error(const Player& p, const char* message, int kind) {
     if (!p.debug_on) return;
     std::fputs((error_text(message, kind) + "\n").c_str(), stdout);
+    std::fflush(stdout);  // a WAIT may follow: the message must not sit in a pipe's buffer
 }
 
 }  // namespace music
