@@ -21,8 +21,8 @@ std::vector<uint8_t> held_note(uint8_t channel, uint8_t key) {
                                    {1920, {uint8_t(0x80 | channel), key, 0}}})});
 }
 
-constexpr double kSilent = 1e-4, kSounds = 1e-2;
-const std::vector<std::string> kWithMidi{};  // both kinds installed
+constexpr double kSilent = 1e-4, kSounds = 2e-3;  // a decaying piano note stays far above
+const std::vector<std::string> kWithMidi{};       // both kinds installed
 
 TEST(DriverMidi, HeldA4OnAPianoIs440Hz) {
     WavDriver d(kWithMidi);
