@@ -40,6 +40,7 @@ class Harness {
     // A key from a real keyboard, delivered at `step` and recorded.
     void live_key(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
     bool script_ended() const { return next_key_ == setup_.keys.size(); }
+    bool has_tick_limit() const { return setup_.tick_limit.has_value(); }
     // End screenshots; closes the record.
     void finish(const Platform& platform);
 

@@ -13,7 +13,8 @@ void HeadlessDevice::wait(Platform& platform, WaitKind kind) {
         waited_ = true;
         harness_.before_first_wait(platform);
     }
-    if (kind == WaitKind::Key && harness_.script_ended() && !platform.keyboard().repeating())
+    if (kind == WaitKind::Key && !harness_.has_tick_limit() && harness_.script_ended() &&
+        !platform.keyboard().repeating())
         throw RunStopped{124, "waiting for a key after the last key of the script (tick " +
                                   std::to_string(step_) + ")"};
     ++step_;

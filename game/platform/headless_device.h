@@ -16,7 +16,8 @@ class HeadlessDevice : public Device {
     int64_t clock_step() override { return step_; }
     void attach(Platform& platform) override;
     // A wait for a key when the script has no key left and no key repeats would never end:
-    // the run stops as at the tick limit.
+    // without a tick limit the run stops there, as at the limit; with one, the clock runs on
+    // to it, so screenshots and the limit come where they were asked for.
     void wait(Platform& platform, WaitKind kind) override;
     void poll_input(Platform&) override {}
 

@@ -41,8 +41,9 @@ Tests and tools:
       --help                 show this help and exit
       --version              show the version and exit
 
-The clock steps 18.2 times a second. Exit status: 0; 124 when --ticks or the end of
-the --keys script stopped the run; 2 for wrong use of these options.
+The clock steps 18.2 times a second. Exit status: 0; 124 when --ticks stopped the run
+or, without --ticks, the game waited for a key after the last key of --keys; 2 for
+wrong use of these options.
 )";
 
 template <typename Number>

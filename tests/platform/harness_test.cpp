@@ -42,7 +42,7 @@ TEST(Harness, TheTickLimitStopsTheRunWhenTheClockReachesIt) {
     EXPECT_EQ(h.pf.clock_step(), 5);
 }
 
-TEST(Harness, AKeyWaitAfterTheLastScriptedKeyStopsTheRun) {
+TEST(Harness, AKeyWaitAfterTheLastScriptedKeyStopsTheRunOrRunsOnToTheTickLimit) {
     zb::HarnessSetup setup;
     std::string error;
     ASSERT_TRUE(zb::parse_key_script("3 tap Space\n", setup.keys, error));
@@ -55,6 +55,22 @@ TEST(Harness, AKeyWaitAfterTheLastScriptedKeyStopsTheRun) {
     } catch (const zb::RunStopped& stop) {
         EXPECT_EQ(stop.exit_status, 124);
     }
+    // With a tick limit the key wait goes on to it, and the screenshots before it are taken.
+    zbtest::ScratchDir dir;
+    zb::HarnessSetup limited;
+    ASSERT_TRUE(zb::parse_key_script("3 tap Space\n", limited.keys, error));
+    limited.tick_limit = 20;
+    limited.screenshots = {{15, dir.path("t15.png")}};
+    HeadlessPlatform l(std::move(limited));
+    EXPECT_EQ(l.pf.wait_for_key(), " ");
+    try {
+        l.pf.wait_for_key();
+        ADD_FAILURE() << "wait_for_key returned";
+    } catch (const zb::RunStopped& stop) {
+        EXPECT_EQ(stop.reason, "tick limit");
+    }
+    EXPECT_EQ(l.pf.clock_step(), 20);
+    EXPECT_TRUE(std::filesystem::exists(dir.path("t15.png")));
     // A held key keeps a key wait going: it repeats.
     zb::HarnessSetup held;
     ASSERT_TRUE(zb::parse_key_script("0 down Enter\n", held.keys, error));
