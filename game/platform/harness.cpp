@@ -69,12 +69,14 @@ void Harness::step_reached(Platform& platform, int64_t step) {
     deliver_due(platform, step);
 }
 
+// Repeats that fell due come before the step's key events, as they do for live keys, which
+// the window device delivers after the step: so a record replays to the same keys.
 void Harness::deliver_due(Platform& platform, int64_t step) {
+    platform.keyboard().advance_to(step);
     while (next_key_ < setup_.keys.size() && setup_.keys[next_key_].tick <= step) {
         const KeyEvent& e = setup_.keys[next_key_++];
         deliver(platform, step, e.down, *e.key, e.key->plain);
     }
-    platform.keyboard().advance_to(step);
 }
 
 void Harness::finish(const Platform& platform) {

@@ -35,7 +35,7 @@ class Harness {
     // Step 0 as the first wait begins: its screenshots, and a tick limit of 0.
     void before_first_wait(Platform& platform);
     // The clock has reached `step`: screenshots of that step are written, the tick limit is
-    // checked (RunStopped), then the keys of that step and typematic repeats go in.
+    // checked (RunStopped), then the typematic repeats due and the keys of that step go in.
     void step_reached(Platform& platform, int64_t step);
     // A key from a real keyboard, delivered at `step` and recorded.
     void live_key(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);

@@ -107,6 +107,50 @@ TEST(Typematic, OnlyTheKeyPressedLastRepeatsAndReleaseStopsIt) {
     EXPECT_EQ(h.pf.read_scan_code(), 77 + 128);  // Left still held, but it does not repeat
 }
 
+// Keys as the window device delivers them (after the step's own input) are recorded; the
+// record, replayed as a script, must give the game the very same keys in the same steps.
+TEST(KeyRecord, ReplaysToTheKeysOfTheLiveRun) {
+    zbtest::ScratchDir dir;
+    struct Live {
+        int64_t step;
+        bool down;
+        const char* key;
+    } live[] = {
+        {0, true, "Left"},
+        {10, true, "Right"},  // the first repeat of Left falls due in step 10 too
+        {30, false, "Left"},
+        {40, false, "Right"},  // as a repeat of Right falls due
+    };
+    auto keys_by_step = [](HeadlessPlatform& h, const Live* events, std::size_t count) {
+        std::string got;
+        std::size_t next = 0;
+        for (int64_t step = 0; step <= 50; ++step) {
+            for (; next < count && events[next].step == step; ++next) {
+                const zb::KeyInfo& key = *zb::find_key(events[next].key);
+                h.harness.live_key(h.pf, step, events[next].down, key, key.plain);
+            }
+            for (std::string k; !(k = h.pf.poll_key()).empty();)
+                got += std::to_string(step) + (k[1] == 75 ? "L " : "R ");
+            next_step(h.pf);
+        }
+        return got;
+    };
+    zb::HarnessSetup recording;
+    recording.record_path = dir.path("rec.keys");
+    std::string from_live;
+    {
+        HeadlessPlatform h(std::move(recording));
+        from_live = keys_by_step(h, live, std::size(live));
+        h.harness.finish(h.pf);
+    }
+    zb::HarnessSetup replay;
+    std::string error;
+    ASSERT_TRUE(zb::load_key_script(dir.path("rec.keys"), replay.keys, error)) << error;
+    HeadlessPlatform h(std::move(replay));
+    EXPECT_EQ(keys_by_step(h, nullptr, 0), from_live);
+    EXPECT_EQ(from_live.substr(0, 10), "0L 10L 10R") << "a repeat due in a step comes first";
+}
+
 TEST(KeyScript, LinesAndErrors) {
     const auto events =
         script("# comment\n\n5 tap a  # lower-case letter\n 2 down Enter\r\n9 up 0\n");
