@@ -26,13 +26,14 @@ void Platform::load_picture(std::string_view name) {
     const unsigned segment = header[1] | (header[2] << 8);
     const unsigned offset = header[3] | (header[4] << 8);
     const std::size_t length = header[5] | (header[6] << 8);
-    // Anything but the screen would be memory the game does not own.
-    if (segment != kScreenSegment) fail(path + ": addresses memory other than the screen");
-    if (offset + length > state_->screen.size()) fail(path + ": runs past the end of the screen");
+    // Anything but the screen from its first byte would be memory the game does not own.
+    if (segment != kScreenSegment || offset != 0)
+        fail(path + ": addresses memory other than the screen");
+    if (length > state_->screen.size()) fail(path + ": runs past the end of the screen");
     uint8_t data[kScreenWidth * kScreenHeight];
     if (std::fread(data, 1, length, file.get()) != length)
         fail(path + ": shorter than its header says");
-    std::memcpy(state_->screen.data() + offset, data, length);
+    std::memcpy(state_->screen.data(), data, length);
     state_->changed();
 }
 

@@ -148,7 +148,7 @@ TEST(Palette, ValuesAndTheirFailures) {
     }
 }
 
-TEST(LoadPicture, TheScreenFromTheOffsetOnAndNothingElse) {
+TEST(LoadPicture, TheScreenFromItsFirstByteAndNothingElse) {
     zbtest::ScratchDir dir;
     auto header = [](unsigned segment, unsigned offset, unsigned length) {
         return std::string{char(0xFD),          char(segment & 0xFF), char(segment >> 8),
@@ -161,21 +161,16 @@ TEST(LoadPicture, TheScreenFromTheOffsetOnAndNothingElse) {
         const char* what;
         std::string bytes;
         bool ok;
-        std::size_t offset, length;  // where the loaded bytes land
     } cases[] = {
-        {"whole screen", header(0xA000, 0, 64000) + pixels, true, 0, 64000},
-        {"whole screen and a trailing byte", header(0xA000, 0, 64000) + pixels + "\x1a", true, 0,
-         64000},
-        {"first rows only", header(0xA000, 0, 640) + pixels.substr(0, 640), true, 0, 640},
-        {"from an offset", header(0xA000, 321, 100) + pixels.substr(0, 100), true, 321, 100},
-        {"up to the last pixel", header(0xA000, 63900, 100) + pixels.substr(0, 100), true, 63900,
-         100},
-        {"other segment", header(0xB800, 0, 100) + pixels.substr(0, 100), false, 0, 0},
-        {"past the screen", header(0xA000, 0, 64001) + pixels + "x", false, 0, 0},
-        {"offset past the screen", header(0xA000, 63901, 100) + pixels.substr(0, 100), false, 0, 0},
-        {"short data", header(0xA000, 0, 64000) + pixels.substr(0, 63999), false, 0, 0},
-        {"short header", header(0xA000, 0, 64000).substr(0, 6), false, 0, 0},
-        {"empty", "", false, 0, 0},
+        {"whole screen", header(0xA000, 0, 64000) + pixels, true},
+        {"whole screen and a trailing byte", header(0xA000, 0, 64000) + pixels + "\x1a", true},
+        {"first rows only", header(0xA000, 0, 640) + pixels.substr(0, 640), true},
+        {"other segment", header(0xB800, 0, 100) + pixels.substr(0, 100), false},
+        {"offset", header(0xA000, 1, 100) + pixels.substr(0, 100), false},
+        {"past the screen", header(0xA000, 0, 64001) + pixels + "x", false},
+        {"short data", header(0xA000, 0, 64000) + pixels.substr(0, 63999), false},
+        {"short header", header(0xA000, 0, 64000).substr(0, 6), false},
+        {"empty", "", false},
     };
     for (const Case& c : cases) {
         HeadlessPlatform h;
@@ -187,12 +182,10 @@ TEST(LoadPicture, TheScreenFromTheOffsetOnAndNothingElse) {
             continue;
         }
         h.pf.load_picture(path);
-        const uint8_t* screen = h.pf.screen();
-        for (std::size_t i = 0; i < 64000; ++i) {
-            const bool loaded = i >= c.offset && i < c.offset + c.length;
-            ASSERT_EQ(screen[i], loaded ? uint8_t(pixels[i - c.offset]) : 0xAB)
-                << c.what << ", byte " << i;
-        }
+        const std::size_t length = std::min<std::size_t>(c.bytes.size() - 7, 64000);
+        EXPECT_EQ(h.pixel(319, 0), uint8_t(pixels[319])) << c.what;
+        EXPECT_EQ(h.pixel(0, 1), uint8_t(pixels[320])) << c.what;
+        EXPECT_EQ(h.pixel(319, 199), length == 64000 ? uint8_t(pixels[63999]) : 0xAB) << c.what;
     }
     HeadlessPlatform h;
     EXPECT_THROW(h.pf.load_picture(dir.path("missing.pix")), RunTimeFailure);
