@@ -86,6 +86,10 @@ void run_main_menu(Game& g) {
     for (;;) {
         const float t0 = g.pf.timer_seconds();
         const int64_t frame_tick = g.pf.clock_step();  // the help screen may wait mid-frame
+        auto trace = [&] {
+            g.pf.trace_frame("menu", frame_tick,
+                             {{"player_y", s.player_y}, {"figure_frame", s.figure_frame}});
+        };
 
         draw_player_figure(g);  // walk on the spot
         s.figure_frame += 1;
@@ -101,9 +105,16 @@ void run_main_menu(Game& g) {
         } else if (s.scan_code == kScanDown) {
             if (s.player_y < kQuitY) g.menu.cursor_step = kGlide;
         } else if (s.scan_code == kScanSpace) {
-            if (s.player_y == kStartGameY) return;
+            // A frame that leaves the menu has no wait; it is traced as it leaves.
+            if (s.player_y == kStartGameY) {
+                trace();
+                return;
+            }
             if (s.player_y == kQuickHelpY) show_quick_help(g);
-            if (s.player_y == kQuitY) leave_to_dos(g, false);
+            if (s.player_y == kQuitY) {
+                trace();
+                leave_to_dos(g, false);
+            }
         }
 
         draw_player_figure(g);
@@ -111,8 +122,7 @@ void run_main_menu(Game& g) {
         draw_player_figure(g);
         if (on_item(s.player_y)) g.menu.cursor_step = 0;
 
-        g.pf.trace_frame("menu", frame_tick,
-                         {{"player_y", s.player_y}, {"figure_frame", s.figure_frame}});
+        trace();
         g.pf.wait_since(t0, 0.01f);
     }
 }

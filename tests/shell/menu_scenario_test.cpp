@@ -112,6 +112,26 @@ TEST_F(MenuTest, SpaceOnQuitPrintsTheExitTextAndStopsMusicOnlyWhenWanted) {
     }
 }
 
+// The frame whose Space leaves the menu has no wait; it is traced all the same, at its start.
+TEST_F(MenuTest, TheFrameThatLeavesTheMenuIsTraced) {
+    const struct {
+        const char* what;
+        std::string keys;
+        std::size_t frames;
+        double row;
+    } cases[] = {
+        {"Start game", kLeaveKeyWait + at(13, "tap Space"), 13, 67},
+        {"Quit", kToQuit, 16, 130},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run(c.keys, 30, "");
+        const auto menu = r.phase("menu");
+        ASSERT_EQ(menu.size(), c.frames) << c.what;
+        EXPECT_EQ(menu.back().number("tick"), kMenuTick + double(c.frames) - 1) << c.what;
+        EXPECT_EQ(menu.back().number("player_y"), c.row) << c.what;
+    }
+}
+
 TEST_F(MenuTest, HelpScreenWaitsForAKeyAndReturnsToRow97) {
     // Down in frame 12 reaches "Quick help" in frame 22; Space in frame 25 opens the help.
     const std::string keys = at(12, "tap Down") + at(25, "tap Space") + at(35, "tap A");
