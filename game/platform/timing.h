@@ -29,7 +29,9 @@ inline int64_t seconds_to_step(double seconds) {
 inline double time_of_day(double day_start, int64_t step) {
     double t = std::fmod(day_start + steps_to_seconds(step), kSecondsPerDay);
     if (t < 0) t += kSecondsPerDay;
-    return std::floor(t * 100.0 + 1e-6) / 100.0;
+    // The nudge keeps 0.29 from coming out as 0.28; just before midnight it reaches midnight.
+    const double hundredths = std::floor(t * 100.0 + 1e-6);
+    return hundredths >= kSecondsPerDay * 100.0 ? 0.0 : hundredths / 100.0;
 }
 
 // Keyboard typematic repeat as a PC keyboard sets it at power-on: the first repeat after

@@ -73,6 +73,10 @@ TEST(Timer, ClockStartAndMidnight) {
     EXPECT_LT(late.pf.timer_seconds(), 1.0f);
     late.pf.wait_since(t0, 0.2f);  // counted across midnight too
     EXPECT_EQ(late.pf.clock_step(), 4);
+
+    // A hair before midnight is not a time of day of its own: the clock shows 0.
+    HeadlessPlatform hair({}, 86399.9999999999);
+    EXPECT_EQ(hair.pf.timer_seconds(), 0.0f);
 }
 
 }  // namespace
