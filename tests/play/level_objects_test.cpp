@@ -196,6 +196,51 @@ TEST(Sparkle, ShowsOnTheOneBootLeftAndFinishesWhenNoneIsLeft) {
     EXPECT_TRUE(t.screen() == base);
 }
 
+// How many random draws `a` has used: its next draw looked up in the stream of a fresh game.
+size_t draws_used(PlayGame& a) {
+    PlayGame fresh;
+    float next = a.pf.random_unit();
+    for (size_t n = 0; n < 20000; ++n) {
+        if (fresh.pf.random_unit() == next) return n;
+    }
+    return SIZE_MAX;
+}
+
+TEST(RandomDraws, ChancesEveryFrameIndicesOnlyWhenASparkleStartsOrATwinkleFires) {
+    // Which boot sparkles and which cell twinkles depends on every draw before it. With one
+    // boot, a start draws exactly one index.
+    struct Case {
+        const char* what;
+        float boots_left, twinklers;
+    };
+    const Case cases[] = {
+        {"a boot to sparkle on, a twinkler", 1, 1},
+        {"no boot left, no twinkler", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayGame t;
+        zb::LevelsState& lv = t.g.levels;
+        lv.boot_count = 1;
+        lv.boots[1] = {80, 96};
+        lv.boots_left = c.boots_left;
+        lv.twinkler_count = c.twinklers;
+        lv.twinklers[1] = {96, 64};
+        const size_t frames = 300;
+        size_t starts = 0, fires = 0;
+        for (size_t frame = 0; frame < frames; ++frame) {
+            zb::animate_sparkle(t.g);
+            if (t.g.play.sparkle_phase == 1) ++starts;
+            std::vector<uint8_t> before = t.screen();
+            zb::twinkle_step(t.g);
+            if (t.screen() != before) ++fires;
+        }
+        EXPECT_EQ(starts > 10, c.boots_left > 0);
+        EXPECT_EQ(fires > 10, c.twinklers > 0);
+        EXPECT_EQ(draws_used(t), 2 * frames + starts + fires);
+    }
+}
+
 TEST(Twinkles, EachFireTogglesImage50OnOneTwinkler) {
     PlayGame t;
     std::vector<uint8_t> base = t.screen();

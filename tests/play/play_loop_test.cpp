@@ -87,6 +87,33 @@ TEST(LevelEnd, OnlyTheExactExitPositionCompletes) {
     }
 }
 
+TEST(LevelEnd, ReachingTheExitWinsOverARestartOfTheSameFrame) {
+    // The figure one step short of the open exit, walking into it at speed 9; with Esc in
+    // that frame the level still ends at the exit test, without the hop and with the figure
+    // left on screen, and the same level is to be built again.
+    std::vector<uint8_t> screens[2];
+    for (bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "no key");
+        PlayGame t(level_item(kFlat), esc ? "14 tap Esc\n" : "");
+        t.play(14);
+        ASSERT_EQ(t.g.levels.boots_left, -1);
+        ASSERT_EQ(t.g.play.rise_speed + t.g.play.fall_speed, 0);
+        zb::draw_player_figure(t.g);
+        t.g.shell.player_x = 263;
+        zb::draw_player_figure(t.g);
+        t.g.play.walk_speed = 9;
+        std::vector<TraceFrame> frames = t.play(1);
+        ASSERT_TRUE(t.level_ended);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].phase, "play");
+        EXPECT_EQ(frames[0]["player_x"], 272);
+        EXPECT_EQ(frames[0]["restart_requested"], esc ? 1 : 0);
+        if (esc) zb::draw_player_figure(t.g);  // take away the figure the level end kept
+        screens[esc] = t.screen();
+    }
+    EXPECT_TRUE(screens[0] == screens[1]);
+}
+
 TEST(Keys, TheLevelSkipChordNeedsKHeldWhileJIsPressed) {
     struct Case {
         const char* what;
@@ -98,6 +125,10 @@ TEST(Keys, TheLevelSkipChordNeedsKHeldWhileJIsPressed) {
         {"J alone", "20 tap J\n", -1},
         {"K released before J", "20 tap K\n22 tap J\n", -1},
         {"an arrow between K and J keeps the chord armed", "20 down K\n21 tap Up\n22 down J\n", 22},
+        // During the opening jump steer_lock refuses the arrows: a refused arrow is still no
+        // code of the last row.
+        {"a refused arrow between K and J keeps it armed", "0 down K\n1 down Left\n2 down J\n", 2},
+        {"a refused Right too", "0 down K\n1 down Right\n2 down J\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
