@@ -1,5 +1,5 @@
 // The PC keyboard as the game sees it: a port that holds the byte delivered last and a
-// 16-key buffer of characters. Both devices feed it at clock steps; typematic repeat of the
+// 15-key buffer of characters. Both devices feed it at clock steps; typematic repeat of the
 // key pressed last is driven by the same clock, so a replayed script repeats exactly as the
 // live keys did.
 #pragma once
@@ -31,7 +31,8 @@ struct BufferedKey {
 
 class Keyboard {
   public:
-    static constexpr int kBufferSize = 16;
+    // The BIOS ring has 16 slots; one always stays free to tell full from empty.
+    static constexpr int kBufferSize = 15;
 
     // At clock step `step`: the make code reaches the port and the character the buffer.
     void press(uint8_t make_code, char character, int64_t step);

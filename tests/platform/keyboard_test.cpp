@@ -37,13 +37,14 @@ TEST(KeyBuffer, CharactersAndTwoCharacterKeys) {
     EXPECT_EQ(h.pf.poll_key(), "");
 }
 
-TEST(KeyBuffer, HoldsSixteenKeysAndDropsTheRest) {
+// The BIOS buffer has 16 slots, one of which always stays free.
+TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest) {
     std::string text;
     for (char c = 'A'; c <= 'R'; ++c) text += "0 tap " + std::string(1, c) + "\n";  // 18 keys
     auto h = with_keys(text);
     std::string got;
     for (std::string k; !(k = h.pf.poll_key()).empty();) got += k;
-    EXPECT_EQ(got, "abcdefghijklmnop");
+    EXPECT_EQ(got, "abcdefghijklmno");
     EXPECT_EQ(h.pf.read_scan_code(), 19);  // the port still saw the last key (R)
 }
 
