@@ -112,6 +112,13 @@ bool SdlDevice::open(const Options& options, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    // With no display SDL falls back to a driver that shows nothing: the game would wait
+    // unseen for keys no one can press. Only an explicit SDL_VIDEODRIVER may choose one.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "cannot open a window: no display";
+        return false;
+    }
     const ViewRect size = window_for_scale(options.scale, options.aspect);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

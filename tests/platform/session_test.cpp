@@ -65,6 +65,24 @@ TEST(HeadlessRun, TraceScreenshotsAndRecord) {
     EXPECT_EQ(zbtest::read_file(dir.path("t2.jsonl")), zbtest::read_file(dir.path("t.jsonl")));
 }
 
+// Without any display SDL would fall back to a driver that shows nothing, and the game would
+// wait unseen for keys no one can press.
+TEST(WindowRun, WithoutADisplayEndsAtOnceWithOneLine) {
+    zbtest::ScratchDir dir;
+    const std::string command =
+        "cd " + dir.path("") +
+        " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 " + WINDOW_PROBE +
+        " > " + dir.path("stdout") + " 2> " + dir.path("stderr");
+    const int rc = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+    EXPECT_EQ(zbtest::read_file(dir.path("stdout")), "");
+    // Libraries that SDL tries may say something first; the program's own word is one line.
+    const std::string err = zbtest::read_file(dir.path("stderr"));
+    const std::size_t last = err.rfind('\n', err.size() - 2) + 1;
+    EXPECT_EQ(err.substr(last),
+              "zabrik: cannot open a window: no display (--headless runs without one)\n");
+}
+
 TEST(HeadlessRun, UnwritableOutputsAreWrongUse) {
     zbtest::ScratchDir dir;
     for (const char* args :
