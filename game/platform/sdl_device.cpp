@@ -66,6 +66,7 @@ class SdlDevice : public Device {
   private:
     void handle(Platform& platform, const SDL_Event& event);
     void on_key(Platform& platform, const SDL_KeyboardEvent& key);
+    void toggle_fullscreen();  // Alt+Enter
     int64_t real_step() const {
         return seconds_to_step(std::chrono::duration<double>(Clock::now() - start_).count());
     }
@@ -81,6 +82,7 @@ class SdlDevice : public Device {
     bool waited_ = false;
     bool quit_ = false;
     bool dirty_ = true;  // the window needs the picture again (resize, expose)
+    int windowed_width_ = 0, windowed_height_ = 0;  // the size to come back to from fullscreen
     uint64_t shown_version_ = ~uint64_t(0);
     bool shown_text_mode_ = false;
     std::vector<PendingKey> pending_;
@@ -120,6 +122,8 @@ bool SdlDevice::open(const Options& options, std::string& error) {
         return false;
     }
     const ViewRect size = window_for_scale(options.scale, options.aspect);
+    windowed_width_ = size.width;
+    windowed_height_ = size.height;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Zabrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
@@ -189,11 +193,7 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     if (down && key.repeat) return;  // the keyboard model repeats by the game's clock
     if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
-        if (down) {
-            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            dirty_ = true;
-        }
+        if (down) toggle_fullscreen();
         return;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -210,6 +210,21 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
         character = shift ? info->shifted : info->plain;
     }
     pending_.push_back({make, down, character});
+}
+
+void SdlDevice::toggle_fullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager nothing gives the window its size back, and SDL would go on
+    // drawing for the screen's size into it: the size it had is set again.
+    if (full) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != windowed_width_ || height != windowed_height_)
+            SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    }
+    dirty_ = true;
 }
 
 void SdlDevice::handle(Platform& platform, const SDL_Event& event) {

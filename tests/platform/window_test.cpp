@@ -60,17 +60,35 @@ class XServer {
     std::string display_;
 };
 
-// The RGB of one pixel of a PNG file.
-bool png_pixel(const std::string& path, int x, int y, uint8_t rgb[3], int* width = nullptr) {
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
+};
+
+bool read_png(const std::string& path, RgbPicture& picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
     image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
-    if (width) *width = int(image.width);
-    std::memcpy(rgb, &pixels[(std::size_t(y) * image.width + x) * 3], 3);
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+// The RGB of one pixel of a PNG file.
+bool png_pixel(const std::string& path, int x, int y, uint8_t rgb[3], int* width = nullptr) {
+    RgbPicture picture;
+    if (!read_png(path, picture)) return false;
+    if (width) *width = picture.width;
+    std::memcpy(rgb, picture.at(x, y), 3);
     return true;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
 }
 
 TEST(Window, AKeySentToTheWindowReachesTheGame) {
@@ -107,6 +125,48 @@ TEST(Window, AKeySentToTheWindowReachesTheGame) {
     EXPECT_EQ(rgb[2], 0);
     const std::string record = zbtest::read_file(dir.path("rec.keys"));
     EXPECT_NE(record.find(" down A\n"), std::string::npos) << record;
+}
+
+// Without a window manager nothing brings the window back from fullscreen; the picture must
+// still come back at the window's own size, not at the screen's.
+TEST(Window, FullscreenAndBackShowsThePictureAtTheWindowSizeAgain) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    if (capture("command -v import >/dev/null && echo yes") != "yes\n")
+        GTEST_SKIP() << "no import (ImageMagick) here";
+    zbtest::ScratchDir dir;
+    // The picture itself, from a headless run stopped at its key wait.
+    capture(std::string(WINDOW_PROBE) + " --headless --screenshot 0:" + dir.path("ref.png") +
+            " > /dev/null 2>&1");
+    RgbPicture reference;
+    ASSERT_TRUE(read_png(dir.path("ref.png"), reference));
+
+    const std::string env = "DISPLAY=" + x.display() + " ";
+    const std::string pid = trimmed(capture(env + WINDOW_PROBE + " > /dev/null 2>&1 & echo $!"));
+    const std::string window = trimmed(capture(
+        env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    capture(env + "xdotool windowfocus --sync " + window +
+            " key alt+Return sleep 0.5 key alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    capture(env + "import -window " + window + " " + dir.path("shot.png"));
+    capture(env + "xdotool key --window " + window + " a");
+    for (int i = 0; i < 50 && capture("kill -0 " + pid + " 2>&1").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    capture("kill " + pid + " 2>/dev/null");
+
+    RgbPicture shot;
+    ASSERT_TRUE(read_png(dir.path("shot.png"), shot));
+    ASSERT_EQ(shot.width, 960);
+    ASSERT_EQ(shot.height, 720);
+    // Three times as wide, 3.6 times as tall: look at the middle of each pixel's block.
+    int differing = 0;
+    for (int y = 0; y < zb::kScreenHeight; ++y)
+        for (int x = 0; x < zb::kScreenWidth; ++x)
+            differing +=
+                std::memcmp(shot.at(3 * x + 1, int((y + 0.5) * 3.6)), reference.at(x, y), 3) != 0;
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
