@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -183,9 +184,13 @@ void SdlDevice::save_screenshot(const Platform& platform) {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    std::strftime(name, sizeof name, "zabrik-%Y%m%d-%H%M%S.png", &local);
+    std::strftime(name, sizeof name, "zabrik-%Y%m%d-%H%M%S", &local);
+    // A second shot within the same second gets a number rather than replacing the first.
+    std::string path = std::string(name) + ".png";
+    for (int n = 2; std::filesystem::exists(path); ++n)
+        path = std::string(name) + "-" + std::to_string(n) + ".png";
     std::string error;
-    if (!write_screenshot(platform, name, 1, &error)) std::cerr << "zabrik: " << error << '\n';
+    if (!write_screenshot(platform, path, 1, &error)) std::cerr << "zabrik: " << error << '\n';
 }
 
 void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {

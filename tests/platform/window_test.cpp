@@ -169,4 +169,37 @@ TEST(Window, FullscreenAndBackShowsThePictureAtTheWindowSizeAgain) {
     EXPECT_EQ(differing, 0);
 }
 
+// F12 saves the screen in the current directory and never reaches the game; two shots in
+// one second are two files.
+TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    zbtest::ScratchDir dir;
+    const std::string env = "DISPLAY=" + x.display() + " ";
+    const std::string pid = trimmed(
+        capture("cd " + dir.path("") + " && " + env + WINDOW_PROBE + " > out.txt 2>&1 & echo $!"));
+    const std::string window = trimmed(capture(
+        env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    capture(env + "xdotool windowfocus --sync " + window + " key F12 key F12 sleep 0.3 key a");
+    for (int i = 0; i < 50 && capture("kill -0 " + pid + " 2>&1").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    capture("kill " + pid + " 2>/dev/null");
+
+    EXPECT_EQ(zbtest::read_file(dir.path("out.txt")), "key a\n");
+    int shots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path(""))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("zabrik-", 0) != 0) continue;
+        ++shots;
+        uint8_t rgb[3];
+        int width = 0;
+        ASSERT_TRUE(png_pixel(entry.path().string(), 0, 0, rgb, &width)) << name;
+        EXPECT_EQ(width, 320) << name;
+        EXPECT_EQ(rgb[0], 255) << name << ": the red screen before the key";
+    }
+    EXPECT_EQ(shots, 2);
+}
+
 }  // namespace
