@@ -30,7 +30,7 @@ void Harness::deliver(Platform& platform, int64_t step, bool down, const KeyInfo
                       char character) {
     Keyboard& keyboard = platform.keyboard();
     if (down)
-        keyboard.press(key.make_code, character, step);
+        keyboard.press(key.make_code, character, step, key.buffered);
     else
         keyboard.release(key.make_code);
     recorder_.note(step, down, key);

@@ -10,7 +10,7 @@ namespace {
 
 // Set-1 make codes of a PC keyboard with US layout. The first rows are the names key
 // scripts know; the rest serve the window device and records of it.
-constexpr std::array<KeyInfo, 74> kKeys{{
+constexpr std::array<KeyInfo, 79> kKeys{{
     {"Esc", 1, 27, 27},
     {"Space", 57, ' ', ' '},
     {"Enter", 28, 13, 13},
@@ -85,6 +85,11 @@ constexpr std::array<KeyInfo, 74> kKeys{{
     {"Comma", 51, ',', '<'},
     {"Period", 52, '.', '>'},
     {"Slash", 53, '/', '?'},
+    {"LeftShift", 42, 0, 0, false},
+    {"RightShift", 54, 0, 0, false},
+    {"Ctrl", 29, 0, 0, false},
+    {"Alt", 56, 0, 0, false},
+    {"CapsLock", 58, 0, 0, false},
 }};
 
 }  // namespace
@@ -110,17 +115,18 @@ const KeyInfo* key_with_code(uint8_t make_code) {
     return nullptr;
 }
 
-void Keyboard::deliver(uint8_t make_code, char character) {
+void Keyboard::deliver(uint8_t make_code, char character, bool buffered) {
     port_ = make_code;
-    if (count_ == kBufferSize) return;  // a full buffer drops the key, as on a PC
+    if (!buffered || count_ == kBufferSize) return;  // a full buffer drops the key, as on a PC
     buffer_[(first_ + count_) % kBufferSize] = {character, make_code};
     ++count_;
 }
 
-void Keyboard::press(uint8_t make_code, char character, int64_t step) {
-    deliver(make_code, character);
+void Keyboard::press(uint8_t make_code, char character, int64_t step, bool buffered) {
+    deliver(make_code, character, buffered);
     held_code_ = make_code;
     held_character_ = character;
+    held_buffered_ = buffered;
     next_repeat_ = steps_to_seconds(step) + kTypematicDelay;
 }
 
@@ -132,7 +138,7 @@ void Keyboard::release(uint8_t make_code) {
 void Keyboard::advance_to(int64_t step) {
     const double now = steps_to_seconds(step);
     while (held_code_ != 0 && next_repeat_ <= now) {
-        deliver(held_code_, held_character_);
+        deliver(held_code_, held_character_, held_buffered_);
         next_repeat_ += 1.0 / kTypematicRate;
     }
 }

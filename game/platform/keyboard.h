@@ -17,6 +17,7 @@ struct KeyInfo {
     uint8_t make_code;
     char plain;  // 0 = no character: the buffer gets code 0 and the make code
     char shifted;
+    bool buffered = true;  // false: Shift, Ctrl, Alt, Caps Lock reach the port only
 };
 
 std::span<const KeyInfo> key_table();
@@ -34,13 +35,10 @@ class Keyboard {
     // The BIOS ring has 16 slots; one always stays free to tell full from empty.
     static constexpr int kBufferSize = 15;
 
-    // At clock step `step`: the make code reaches the port and the character the buffer.
-    void press(uint8_t make_code, char character, int64_t step);
+    // At clock step `step`: the make code reaches the port and, for a buffered key, the
+    // character the buffer.
+    void press(uint8_t make_code, char character, int64_t step, bool buffered = true);
     void release(uint8_t make_code);
-    // Shift, Ctrl, Alt: the port sees them, the buffer does not.
-    void modifier(uint8_t make_code, bool down) {
-        port_ = down ? make_code : uint8_t(make_code | 0x80);
-    }
     // Delivers the typematic repeats that fall due up to the start of `step`.
     void advance_to(int64_t step);
 
@@ -50,13 +48,14 @@ class Keyboard {
     bool repeating() const { return held_code_ != 0; }
 
   private:
-    void deliver(uint8_t make_code, char character);
+    void deliver(uint8_t make_code, char character, bool buffered);
 
     uint8_t port_ = 0;
     BufferedKey buffer_[kBufferSize]{};
     int first_ = 0, count_ = 0;
     uint8_t held_code_ = 0;  // the key pressed last while it is held, else 0
     char held_character_ = 0;
+    bool held_buffered_ = true;
     double next_repeat_ = 0;  // seconds since step 0
 };
 

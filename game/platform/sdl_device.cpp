@@ -257,8 +257,6 @@ void SdlDevice::catch_up(Platform& platform) {
     for (const PendingKey& key : pending_) {
         if (const KeyInfo* info = key_with_code(key.make_code))
             harness_.live_key(platform, served_step_, key.down, *info, key.character);
-        else
-            platform.keyboard().modifier(key.make_code, key.down);
     }
     pending_.clear();
 }

@@ -84,19 +84,4 @@ uint8_t make_code_of(SDL_Scancode s) {
     }
 }
 
-bool is_modifier(SDL_Scancode s) {
-    switch (s) {
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT:
-        case SDL_SCANCODE_LCTRL:
-        case SDL_SCANCODE_RCTRL:
-        case SDL_SCANCODE_LALT:
-        case SDL_SCANCODE_RALT:
-        case SDL_SCANCODE_CAPSLOCK:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace zb

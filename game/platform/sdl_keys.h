@@ -9,7 +9,5 @@ namespace zb {
 
 // 0 for keys a PC keyboard does not have.
 uint8_t make_code_of(SDL_Scancode scancode);
-// Shift, Ctrl, Alt and Caps Lock: they reach the port but not the key buffer.
-bool is_modifier(SDL_Scancode scancode);
 
 }  // namespace zb

@@ -152,6 +152,26 @@ TEST(KeyRecord, ReplaysToTheKeysOfTheLiveRun) {
     EXPECT_EQ(from_live.substr(0, 10), "0L 10L 10R") << "a repeat due in a step comes first";
 }
 
+// Shift, Ctrl, Alt and Caps Lock reach the port only, and as keys pressed last they take
+// the repeat over, as on a PC keyboard.
+TEST(Typematic, ShiftHeldAfterAnArrowReachesOnlyThePortAndEndsTheArrowsRepeat) {
+    auto h = with_keys("0 down Down\n12 down LeftShift\n40 up LeftShift\n");
+    std::string got;
+    for (int step = 0; step <= 60; ++step) {
+        for (std::string k; !(k = h.pf.poll_key()).empty();)
+            got += k[0] == 0 && k[1] == 80 ? 'D' : '?';
+        if (step == 11) {
+            EXPECT_EQ(h.pf.read_scan_code(), 80);
+        }
+        if (step == 12 || step == 39) {
+            EXPECT_EQ(h.pf.read_scan_code(), 42) << step;
+        }
+        next_step(h.pf);
+    }
+    EXPECT_EQ(got, "DDD");  // pressed at 0, repeats at 10 and 11, none after Shift
+    EXPECT_EQ(h.pf.read_scan_code(), 42 + 128);
+}
+
 TEST(KeyScript, LinesAndErrors) {
     const auto events =
         script("# comment\n\n5 tap a  # lower-case letter\n 2 down Enter\r\n9 up 0\n");

@@ -32,8 +32,15 @@ TEST(SdlKeys, AgreeWithTheKeyTable) {
     for (const Named& n : named)
         EXPECT_EQ(zb::make_code_of(n.scancode), zb::find_key(n.name)->make_code) << n.name;
 
+    // Every key the window passes on is a key of the table, so a record can name it.
     std::set<int> typed;
-    for (int s = 0; s < SDL_NUM_SCANCODES; ++s) typed.insert(zb::make_code_of(SDL_Scancode(s)));
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+        const uint8_t code = zb::make_code_of(SDL_Scancode(s));
+        if (code != 0) {
+            EXPECT_NE(zb::key_with_code(code), nullptr) << "make code " << int(code);
+        }
+        typed.insert(code);
+    }
     for (const zb::KeyInfo& key : zb::key_table())
         EXPECT_TRUE(typed.count(key.make_code)) << key.name << " cannot be typed";
     EXPECT_EQ(zb::make_code_of(SDL_SCANCODE_APPLICATION), 0);
