@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/platform/failure.h"
 #include "game/platform/platform.h"
 
 namespace zb {
@@ -22,7 +23,7 @@ struct ShellState {
     float score = 0, shown_score = 0;
     float level_number = 0, built_level_number = 0;
     float colour2_blue = 0, colour2_green = 0;
-    int16_t scan_code = 0;  // the byte last read from the keyboard port (menu and play)
+    int16_t scan_code = 0;          // the byte last read from the keyboard port (menu and play)
     bool stop_command_run = false;  // the stop command runs at most once per run
 };
 
@@ -67,10 +68,18 @@ struct TileMap {
     std::array<std::array<CellExtra, kRows>, kColumns> cell_extra{};
 };
 
-struct Patroller { float state = 0, x = 0, y = 0; };
-struct Boot { float x = 0, y = 0; };
-struct Twinkler { float x = 0, y = 0; };
-struct Pusher { float x = 0, y = 0, timer = 0; };
+struct Patroller {
+    float state = 0, x = 0, y = 0;
+};
+struct Boot {
+    float x = 0, y = 0;
+};
+struct Twinkler {
+    float x = 0, y = 0;
+};
+struct Pusher {
+    float x = 0, y = 0, timer = 0;
+};
 
 // Records are numbered from 1; record k for k = 1..count is in use. Records past the count
 // keep old values and are never read. Appending past the capacity is a run-time failure.
@@ -78,8 +87,15 @@ template <typename Record, int Capacity>
 struct ObjectList {
     static constexpr int kCapacity = Capacity;
     std::array<Record, Capacity + 1> records{};
-    Record& operator[](int k) { return records.at(k); }
-    const Record& operator[](int k) const { return records.at(k); }
+    Record& operator[](int k) { return records[checked(k)]; }
+    const Record& operator[](int k) const { return records[checked(k)]; }
+
+  private:
+    static std::size_t checked(int k) {
+        if (k < 0 || k > Capacity)
+            fail("object list record " + std::to_string(k) + " of " + std::to_string(Capacity));
+        return static_cast<std::size_t>(k);
+    }
 };
 
 struct LevelsState {
