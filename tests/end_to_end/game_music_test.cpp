@@ -1,0 +1,97 @@
+// The whole program family at once: the game, run headless on its shipped data, starts and
+// stops its music through the real music player and a private driver; the driver's request
+// log shows what the music player asked of it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "driver_fixture.h"
+#include "request_signature.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Runs the shipped game in the driver's work folder: the title's key, Space on "Start game",
+// then F10 in the first level. Returns the exit status.
+int play_and_quit(const zbtest::PrivateDriver& driver, const std::string& setup_line) {
+    const fs::path run = fs::path(ZB_ZABRIK_PROGRAM).parent_path();
+    for (const char* name : {"zbla.pix", "pal.stp", "levels.zb", "zabrik.cmf", "zabrik.mid"})
+        driver.write_file(name, read_file(run / name));
+    driver.write_file("setup.zb", setup_line + "\r\n");
+    driver.write_file("keys.txt", "150 tap Enter\n162 tap Space\n200 tap F10\n");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(driver.work().c_str()) != 0) _exit(126);
+        setenv("XDG_RUNTIME_DIR", driver.runtime().c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(ZB_ZABRIK_PROGRAM, ZB_ZABRIK_PROGRAM, "--headless", "--keys", "keys.txt",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool has(const Lines& lines, const std::string& what) {
+    return std::find(lines.begin(), lines.end(), what) != lines.end();
+}
+
+std::size_t index_of(const Lines& lines, const std::string& what) {
+    return std::find(lines.begin(), lines.end(), what) - lines.begin();
+}
+
+TEST(GameWithMusic, ACmfTunePlaysRepeatingAtItsTempoUntilTheGameEnds) {
+    zbtest::PrivateDriver driver;
+    ASSERT_EQ(driver.start().status, 0);
+    ASSERT_EQ(play_and_quit(driver, "11zabrik.cmf"), 0);
+
+    const std::string cmf = read_file(fs::path(ZB_ZABRIK_PROGRAM).parent_path() / "zabrik.cmf");
+    ASSERT_GT(cmf.size(), 14u);
+    const int ticks = uint8_t(cmf[12]) | uint8_t(cmf[13]) << 8;
+    const int rate = std::clamp(110 * ticks / 100, 48, 240);
+    const Lines asked = zbtest::asked(driver.log());
+    EXPECT_TRUE(has(zbtest::signatures(driver.log()), "0100 0000 ZABRIK.CMF -> 0"));
+    EXPECT_TRUE(has(asked, "0101 0000"));
+    EXPECT_TRUE(has(asked, "entry 0: 15 65535"));
+    EXPECT_TRUE(has(asked, "entry 0: 4 " + std::to_string(1193180 / rate)));
+    // The stop command comes last, after the start command's requests.
+    EXPECT_LT(index_of(asked, "entry 0: 15 65535"), index_of(asked, "0102 0000"));
+    EXPECT_TRUE(has(asked, "0102 0000"));
+    EXPECT_EQ(driver.sbsim({"status"}).out.find("playing"), std::string::npos);
+}
+
+TEST(GameWithMusic, AMidiTunePlaysWithoutRepeatOrTempoAndStopsWithTheGame) {
+    zbtest::PrivateDriver driver;
+    ASSERT_EQ(driver.start().status, 0);
+    ASSERT_EQ(play_and_quit(driver, "11zabrik.mid"), 0);
+
+    const Lines asked = zbtest::asked(driver.log());
+    EXPECT_TRUE(has(zbtest::signatures(driver.log()), "0500 0000 ZABRIK.MID -> 0"));
+    EXPECT_TRUE(has(asked, "0501 0000"));
+    // Repeat and tempo are FM commands: refused while only MIDI music plays.
+    EXPECT_TRUE(std::none_of(asked.begin(), asked.end(),
+                             [](const std::string& s) { return s.rfind("entry", 0) == 0; }));
+    EXPECT_TRUE(has(asked, "0502 0000"));
+    EXPECT_EQ(driver.sbsim({"status"}).out.find("playing"), std::string::npos);
+}
+
+TEST(GameWithMusic, WithoutADriverTheGamePlaysSilently) {
+    zbtest::PrivateDriver driver;  // never started
+    EXPECT_EQ(play_and_quit(driver, "11zabrik.cmf"), 0);
+    EXPECT_TRUE(driver.log().empty());
+}
+
+}  // namespace
