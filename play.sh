@@ -6,4 +6,6 @@ scripts/deps.sh build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 cd build/run
+# The game's music plays in the per-user sound driver; install it unless it already runs.
+./sbsim start >/dev/null 2>&1 || echo "play.sh: no sound driver; the game plays without music" >&2
 exec ./zabrik "$@"
