@@ -5,20 +5,21 @@
 
 namespace sbsim {
 
-std::unique_ptr<Output> make_output(std::string_view spec, std::string& error) {
-    if (spec == "auto" || spec == "sdl") {
+std::unique_ptr<Output> make_output(std::string_view choice, std::string& error) {
+    if (choice == "auto" || choice == "sdl") {
         auto sdl = std::make_unique<SdlOutput>();
         if (sdl->open(error)) return sdl;
-        if (spec == "sdl") {
+        if (choice == "sdl") {
             error = "no sound device: " + error;
             return nullptr;
         }
         error.clear();
         return std::make_unique<PacedOutput>(default_output_rate, nullptr, "null");
     }
-    if (spec == "null") return std::make_unique<PacedOutput>(default_output_rate, nullptr, "null");
-    if (spec.starts_with("wav:") && spec.size() > 4) {
-        std::string path(spec.substr(4));
+    if (choice == "null")
+        return std::make_unique<PacedOutput>(default_output_rate, nullptr, "null");
+    if (choice.starts_with("wav:") && choice.size() > 4) {
+        std::string path(choice.substr(4));
         auto wav = std::make_unique<WavFile>();
         if (!wav->open(path, default_output_rate)) {
             error = "cannot write " + path;
@@ -26,7 +27,7 @@ std::unique_ptr<Output> make_output(std::string_view spec, std::string& error) {
         }
         return std::make_unique<PacedOutput>(default_output_rate, std::move(wav), "wav:" + path);
     }
-    error = "unknown output \"" + std::string(spec) + "\" (auto, sdl, null or wav:FILE)";
+    error = "unknown output \"" + std::string(choice) + "\" (auto, sdl, null or wav:FILE)";
     return nullptr;
 }
 

@@ -28,8 +28,8 @@ class Output {
 // The rate asked for where the output lets us choose.
 inline constexpr int default_output_rate = 48000;
 
-// spec: "auto" (the sound device, else null), "sdl", "null" or "wav:FILE". Null with a reason
-// in `error` when the spec is unknown or the output cannot be opened.
-std::unique_ptr<Output> make_output(std::string_view spec, std::string& error);
+// `choice`: "auto" (the sound device, else null), "sdl", "null" or "wav:FILE". Null with a reason
+// in `error` when the choice is unknown or the output cannot be opened.
+std::unique_ptr<Output> make_output(std::string_view choice, std::string& error);
 
 }  // namespace sbsim

@@ -44,10 +44,10 @@ std::filesystem::path temp_wav(const char* name) {
 }  // namespace
 
 TEST(Output, UnknownOrUnwritableOutputsAreRefused) {
-    for (const char* spec : {"speaker", "wav:", "wav:/nonexistent-folder/x.wav", ""}) {
+    for (const char* choice : {"speaker", "wav:", "wav:/nonexistent-folder/x.wav", ""}) {
         std::string error;
-        EXPECT_EQ(sbsim::make_output(spec, error), nullptr) << spec;
-        EXPECT_FALSE(error.empty()) << spec;
+        EXPECT_EQ(sbsim::make_output(choice, error), nullptr) << choice;
+        EXPECT_FALSE(error.empty()) << choice;
     }
     std::string error;
     auto null = sbsim::make_output("null", error);
