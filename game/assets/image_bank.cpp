@@ -20,19 +20,14 @@ void check_image_number(int k) {
     if (k < 1 || k > AssetsState::kImages) fail("no image " + std::to_string(k));
 }
 
-// The colour-0 line drawn through image k's left edge column just before its capture, so
-// that every image's left column is black and neighbours sharing that column keep theirs.
-struct PassLine {
-    int x, top, bottom;
-};
+}  // namespace
 
 PassLine pass_line(int k) {
+    check_image_number(k);
     if (k <= 19) return {16 * k - 11, 5, 22};
     if (k <= 38) return {16 * k - 315, 23, 45};
     return {16 * k - 619, 41, 68};
 }
-
-}  // namespace
 
 ImageRect image_rect(int k) {
     check_image_number(k);

@@ -15,6 +15,13 @@ struct ImageRect {
 // Rectangle of image k (1..57) in the picture.
 ImageRect image_rect(int k);
 
+// The colour-0 line drawn through image k's left edge column just before its capture, so
+// that every image's left column is black and neighbours sharing that column keep theirs.
+struct PassLine {
+    int x, top, bottom;
+};
+PassLine pass_line(int k);
+
 // Bytes reserved for image k: its capacity in 16-bit words, times two.
 std::size_t image_capacity_bytes(int k);
 

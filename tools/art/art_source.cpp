@@ -45,7 +45,9 @@ bool blank_or_comment(const std::string& line) {
     return w.empty() || w[0][0] == '#';
 }
 
-bool read_file(const std::filesystem::path& path, std::string& text) {
+}  // namespace
+
+bool read_file(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream s;
@@ -53,8 +55,6 @@ bool read_file(const std::filesystem::path& path, std::string& text) {
     text = s.str();
     return true;
 }
-
-}  // namespace
 
 bool parse_legend(const std::string& text, const std::string& where, std::map<char, int>& legend,
                   std::string& error) {
@@ -145,7 +145,7 @@ bool load_art_folder(const std::string& folder, ArtSource& art, std::string& err
     namespace fs = std::filesystem;
     std::string text;
     fs::path legend = fs::path(folder) / "legend.txt";
-    if (!read_file(legend, text)) {
+    if (!read_file(legend.string(), text)) {
         error = legend.string() + ": cannot read";
         return false;
     }
@@ -157,7 +157,7 @@ bool load_art_folder(const std::string& folder, ArtSource& art, std::string& err
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        if (!read_file(file, text)) {
+        if (!read_file(file.string(), text)) {
             error = file.string() + ": cannot read";
             return false;
         }

@@ -10,6 +10,9 @@
 
 namespace zb::art {
 
+// The whole of a file; false when it cannot be read.
+bool read_file(const std::string& path, std::string& text);
+
 // Another image that the game always draws on the same spot, `dx`, `dy` pixels from this
 // image's corner. The rows of a block with layers show what the player sees; the build
 // stores the exclusive-or difference.

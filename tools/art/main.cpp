@@ -18,15 +18,6 @@ int usage() {
     return 2;
 }
 
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
 int write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -39,7 +30,7 @@ int write_file(const std::string& path, const std::string& bytes) {
 
 int compile_palette(const std::string& source, const std::string& out) {
     std::string text, error;
-    if (!read_file(source, text)) {
+    if (!zb::art::read_file(source, text)) {
         std::cerr << source << ": cannot read\n";
         return 1;
     }

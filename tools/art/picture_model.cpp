@@ -6,17 +6,6 @@ namespace zb::art {
 
 namespace {
 
-// The colour-0 line of pass k, as the game draws it before capturing image k.
-struct PassLine {
-    int x, top, bottom;
-};
-
-PassLine pass_line(int k) {
-    if (k <= 19) return {16 * k - 11, 5, 22};
-    if (k <= 38) return {16 * k - 315, 23, 45};
-    return {16 * k - 619, 41, 68};
-}
-
 void put16(std::string& s, int v) {
     s.push_back(static_cast<char>(v & 0xFF));
     s.push_back(static_cast<char>((v >> 8) & 0xFF));

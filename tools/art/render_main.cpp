@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/art/art_source.h"
 #include "tools/art/palette_source.h"
 #include "tools/art/picture_model.h"
 #include "tools/art/scene.h"
@@ -269,15 +270,6 @@ void room(Renderer& r, bool dimmed) {
     auto pal = r.palette;
     if (dimmed) pal[2] = 21u * 65536u;  // entry 2 at the end of its fade
     r.write(dimmed ? "room-dimmed.png" : "room.png", s.canvas(), 3, &pal);
-}
-
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
 }
 
 }  // namespace
