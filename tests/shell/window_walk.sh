@@ -1,7 +1,8 @@
 #!/bin/sh
 # The window device for real: zabrik in an Xvfb window at its default size, keys sent with
 # xdotool from the title through the menu and the help screen into the first level and out
-# with F10. Each screen, scaled back to 320 x 200, is compared with a stored reference.
+# with F10. Each screen, scaled back to 320 x 200, is compared with a stored reference, and the
+# keys the window recorded replay headless to the same trace.
 #   window_walk.sh ZABRIK RUN_DIR SCREENS_DIR
 # Exit 77 (skipped) when no X server can start.
 set -u
@@ -41,7 +42,8 @@ echo 11zabrik.cmf > "$work/game/setup.zb"
 fail() { echo "FAIL: $*"; exit 1; }
 
 cd "$work/game"
-"$work/bin/zabrik" --trace "$work/trace.jsonl" --verbose >"$work/out" 2>"$work/err" &
+"$work/bin/zabrik" --trace "$work/trace.jsonl" --record "$work/record.keys" --verbose \
+  >"$work/out" 2>"$work/err" &
 game_pid=$!
 
 window=
@@ -107,4 +109,9 @@ for phase in title menu play; do
 done
 expected_music=$(printf '/play:zabrik.cmf /repeat:-1 /tempo:110\n/stop')
 [ "$(cat "$work/music.log")" = "$expected_music" ] || fail "music calls: $(cat "$work/music.log")"
+# A player's recording replays to the same game, frame by frame.
+"$work/bin/zabrik" --headless --keys "$work/record.keys" --trace "$work/replay.jsonl" \
+  >"$work/replay.out" 2>"$work/replay.err" || fail "replay: $(cat "$work/replay.err")"
+cmp -s "$work/trace.jsonl" "$work/replay.jsonl" ||
+  fail "the replayed trace differs: $(diff "$work/trace.jsonl" "$work/replay.jsonl" | head -5)"
 echo "window walk passed"
