@@ -9,12 +9,18 @@ namespace zb {
 
 // A value used as a pixel coordinate, index, colour or image number: nearest, halves to even
 // (10.5 -> 10, 11.5 -> 12). lrint honours the default round-to-nearest-even mode.
-inline long to_whole(float v) { return std::lrint(v); }
+inline long to_whole(float v) {
+    return std::lrint(v);
+}
 
 // INT: rounds down.
-inline float int_floor(float v) { return std::floor(v); }
+inline float int_floor(float v) {
+    return std::floor(v);
+}
 
 // A pixel coordinate to a TileMap column or row: division by 16 truncated toward zero.
-inline int cell_of(float pixel) { return static_cast<int>(std::trunc(pixel / 16.0f)); }
+inline int cell_of(float pixel) {
+    return static_cast<int>(std::trunc(pixel / 16.0f));
+}
 
 }  // namespace zb

@@ -10,7 +10,7 @@
 namespace sbsim {
 
 class MusicEngine {
-public:
+  public:
     virtual ~MusicEngine() = default;
 
     // Replaces the loaded music. False when the bytes are not music this engine can play;
