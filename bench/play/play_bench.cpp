@@ -10,6 +10,7 @@
 #include "game/platform/headless_device.h"
 #include "game/play/keys.h"
 #include "game/play/play_loop.h"
+#include "game/shell/startup.h"
 
 using namespace zb;
 
@@ -23,13 +24,7 @@ int main() {
     Game g(pf);
     pf.set_graphics_mode();
     load_tile_images(g);
-    for (int c = 0; c <= 18; ++c) {
-        for (int r = 0; r <= 11; ++r) {
-            if (c == 0 || c == 18 || r == 0 || r == 11) {
-                g.levels.tile_map.cell_kind[c][r] = CellKind::Solid;
-            }
-        }
-    }
+    draw_playfield_frame(g);
     pf.open_text_file("levels.zb", 1);
     constexpr int kLevel = 4;
     for (int n = 1; n <= kLevel; ++n) build_level(g);

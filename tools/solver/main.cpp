@@ -72,13 +72,7 @@ struct BuiltLevel {
     explicit BuiltLevel(int level) {
         pf.set_graphics_mode();
         load_tile_images(g);
-        for (int c = 0; c <= 18; ++c) {
-            for (int r = 0; r <= 11; ++r) {
-                if (c == 0 || c == 18 || r == 0 || r == 11) {
-                    g.levels.tile_map.cell_kind[c][r] = CellKind::Solid;
-                }
-            }
-        }
+        draw_playfield_frame(g);
         pf.open_text_file("levels.zb", 1);
         try {
             for (int n = 1; n <= level; ++n) build_level(g);
