@@ -178,6 +178,7 @@ void keep_nearest(std::vector<std::string>& states, std::vector<int32_t>& ids,
     std::map<std::string, std::vector<std::size_t>> buckets;
     for (std::size_t i = 0; i < states.size(); ++i)
         buckets[codec.cells_part(states[i])].push_back(i);
+    if (buckets.empty()) return;
     std::size_t share = std::max<std::size_t>(keep / buckets.size(), 1);
     std::vector<std::string> kept_states;
     std::vector<int32_t> kept_ids;
