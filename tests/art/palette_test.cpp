@@ -134,8 +134,9 @@ TEST(PaletteFile, RejectsShortLinesAndLevelsOutOfRange) {
 
 TEST(PaletteCommand, WritesNothingForABadSource) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "zb_art_palette_test";
-    fs::create_directories(dir);
+    std::string folder = (fs::temp_directory_path() / "zb_art_palette_test-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    const fs::path dir = folder;
     std::ofstream(dir / "bad.gpl") << gimp_palette(100);
     fs::remove(dir / "pal.stp");
     std::string command = std::string(ZB_ART_PROGRAM) + " palette " + (dir / "bad.gpl").string() +

@@ -172,8 +172,9 @@ TEST(PictureFile, RejectsAnythingButOneWholeScreen) {
 
 TEST(PictureCommand, WritesNothingForABadSource) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "zb_art_picture_test";
-    fs::create_directories(dir);
+    std::string folder = (fs::temp_directory_path() / "zb_art_picture_test-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    const fs::path dir = folder;
     std::ofstream(dir / "legend.txt") << kLegend;
     std::ofstream(dir / "all.art") << art_text().substr(0, 40);
     fs::remove(dir / "zbla.pix");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -68,11 +69,11 @@ zb::PlatformSetup traced(std::ostringstream& out) {
     return setup;
 }
 
+// A folder of its own: a name made from the process id can be left over from another user.
 std::string make_scratch() {
-    fs::path dir = fs::temp_directory_path() / ("zbplay-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
+    std::string pattern = (fs::temp_directory_path() / "zbplay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    return pattern;
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ TEST_P(LevelProof, CompletesEveryLevelUpToItByItsExitWithAllBoots) {
         EXPECT_EQ(keys.find(chord_key), std::string::npos) << "the level-skip chord is not a proof";
     }
 
-    fs::path out = fs::temp_directory_path() / ("zbproof-" + std::to_string(n));
-    fs::create_directories(out);
+    std::string folder = (fs::temp_directory_path() / "zbproof-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    const fs::path out = folder;
     std::string cmd = "cd '" + run_dir() + "' && '" + ZB_ZABRIK + "' --headless --keys '" +
                       script.string() + "' --trace '" + (out / "trace").string() + "' --ticks " +
                       std::to_string(last_tick(keys) + 40) + " > '" + (out / "stdout").string() +

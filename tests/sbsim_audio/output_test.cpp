@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -36,9 +37,11 @@ Wav read_wav(const std::filesystem::path& path) {
     return w;
 }
 
+// In a folder of its own: a name made from the process id can be left over from another user.
 std::filesystem::path temp_wav(const char* name) {
-    return std::filesystem::temp_directory_path() /
-           (std::string(name) + "-" + std::to_string(::getpid()) + ".wav");
+    std::string folder = (std::filesystem::temp_directory_path() / "sbsim-wav-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return {};
+    return std::filesystem::path(folder) / (std::string(name) + ".wav");
 }
 
 }  // namespace
@@ -88,7 +91,7 @@ TEST(Output, WavFileHoldsWhatPlayedAtItsRealTimePosition) {
     output->stop();
 
     Wav wav = read_wav(path);
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(path.parent_path());
     ASSERT_EQ(wav.rate, output->rate());
     // Paced: what was rendered by the stop is about the time that had passed (with a few
     // steps of lead), not a burst.
