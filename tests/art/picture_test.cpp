@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-
 #include <set>
+
 #include "tools/art/art_source.h"
+#include "tools/art/title_scene.h"
 
 namespace zb::art {
 namespace {
@@ -30,16 +32,32 @@ std::string art_text(const std::map<int, std::string>& blocks = {}) {
     return text;
 }
 
-bool compile(const std::string& text, ImageSet& images, std::string& error) {
+bool compile(const std::string& text, ImageSet& images, std::vector<uint8_t>& picture,
+             std::string& error) {
     ArtSource art;
     return parse_legend(kLegend, "legend.txt", art.legend, error) &&
-           parse_art_file(text, "t.art", art, error) && compile_images(art, images, error);
+           parse_art_file(text, "t.art", art, error) && compile_images(art, images, error) &&
+           build_picture(images, picture, error) && draw_scene(art, picture, error);
+}
+
+bool compile(const std::string& text, ImageSet& images, std::string& error) {
+    std::vector<uint8_t> picture;
+    return compile(text, images, picture, error);
 }
 
 bool shipped(ImageSet& images, std::vector<uint8_t>& picture, std::string& error) {
     ArtSource art;
     return load_art_folder(ZB_ART_FOLDER, art, error) && compile_images(art, images, error) &&
-           build_picture(images, picture, error);
+           build_picture(images, picture, error) && draw_scene(art, picture, error);
+}
+
+// Full-width scene rows, each with `c` at column `x` on a ground of `fill`.
+std::string scene_rows(int count, char fill = '.', int x = 0, char c = '.') {
+    std::string row(kPictureWidth, fill);
+    row[x] = c;
+    std::string text;
+    for (int r = 0; r < count; ++r) text += row + "\n";
+    return text;
 }
 
 TEST(ShippedArt, CompilesIntoAPictureFileOfOneScreen) {
@@ -86,6 +104,33 @@ TEST(ShippedArt, MoversAndSceneryKeepToTheirOwnEntries) {
     }
 }
 
+// The title letters fall through rows 17..104 by exclusive-or; below the images' pass lines
+// nothing may lie under them.
+TEST(ShippedArt, LeavesTheRowsTheTitleFallsThroughBlack) {
+    ImageSet images;
+    std::vector<uint8_t> picture;
+    std::string error;
+    ASSERT_TRUE(shipped(images, picture, error)) << error;
+    for (int y = 66; y < kSceneTop; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            ASSERT_EQ(picture[y * kPictureWidth + x], 0) << "x " << x << ", y " << y;
+        }
+    }
+}
+
+TEST(ArtSource, SceneRowsLandOnTheirScreenRows) {
+    std::string text = art_text() + "\n# the scene\nscene 198\n" + scene_rows(1, '-', 7, 'K') +
+                       scene_rows(1, '.', 300, '_');
+    ImageSet images;
+    std::vector<uint8_t> picture;
+    std::string error;
+    ASSERT_TRUE(compile(text, images, picture, error)) << error;
+    EXPECT_EQ(picture[198 * kPictureWidth + 7], 16);
+    EXPECT_EQ(picture[198 * kPictureWidth + 8], 2);
+    EXPECT_EQ(picture[199 * kPictureWidth + 300], 0);
+    EXPECT_EQ(picture[197 * kPictureWidth + 8], 0);
+}
+
 TEST(ArtSource, StoresTheDifferenceToWhatLiesUnder) {
     // Image 20 seen as sky with one outline pixel, over image 4 (all sky but its column 0).
     std::string sky = rows(4, '-');
@@ -124,10 +169,13 @@ TEST(ArtSource, RejectsBadSources) {
     std::string left_column = rows(5, '.');
     left_column[18 * 4] = 'K';
     std::string all = art_text();
+    // "t.art:N:" of the line n lines after the blank images
+    const int after = int(std::count(all.begin(), all.end(), '\n'));
+    auto line = [&](int n) { return "t.art:" + std::to_string(after + n) + ": "; };
     struct Case {
         const char* what;
         std::string text;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"row too long", art_text({{5, wide}}), "has 18 characters"},
@@ -142,6 +190,17 @@ TEST(ArtSource, RejectsBadSources) {
          art_text({{5, "under 6 0 0\n" + rows(5, '.')}, {6, "under 5 0 0\n" + rows(6, '.')}}),
          "lies under itself"},
         {"mirror of itself", art_text({{5, "mirror 5\n"}}), "mirror IMAGE"},
+        {"scene under the title", all + "scene 108\n" + scene_rows(1),
+         line(1) + "scene starts above row 109"},
+        {"scene past the screen", all + "scene 190\n" + scene_rows(11),
+         line(12) + "scene reaches past the last row"},
+        {"scene row too short", all + "scene 150\n" + scene_rows(1).substr(1),
+         "has 319 characters, needs 320"},
+        {"scene without rows", all + "scene 150\n\n", "scene has no rows"},
+        {"scene row twice", all + "scene 150\n" + scene_rows(2) + "\nscene 151\n" + scene_rows(1),
+         "scene row 151 already given at t.art"},
+        {"scene character not in legend", all + "scene 150\n" + scene_rows(1, '.', 3, 'Z'),
+         "'Z' is not in the legend"},
     };
     for (const Case& c : cases) {
         ImageSet images;

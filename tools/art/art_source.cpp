@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game/assets/image_bank.h"
+#include "tools/art/title_scene.h"
 
 namespace zb::art {
 
@@ -92,8 +93,14 @@ bool parse_art_file(const std::string& text, const std::string& where, ArtSource
         }
         auto w = words(lines[i]);
         int k = 0;
+        if (w[0] == "scene") {
+            int top = 0;
+            if (w.size() != 2 || !whole_number(w[1], top)) return fail(i, "expected \"scene ROW\"");
+            if (!parse_scene_rows(lines, i, top, where, art, error)) return false;
+            continue;
+        }
         if (w[0] != "image" || w.size() < 2 || !whole_number(w[1], k) || k < 1 || k > kImages)
-            return fail(i, "expected \"image N\" with N in 1..57");
+            return fail(i, "expected \"image N\" with N in 1..57, or \"scene ROW\"");
         ImageSource src;
         src.number = k;
         src.where = where + ":" + std::to_string(i + 1);

@@ -29,9 +29,16 @@ struct ImageSource {
     std::vector<std::string> rows;  // height rows of width characters
 };
 
+// One full-width row of the scene below the title, keyed in ArtSource by its screen row.
+struct SceneRow {
+    std::string where;  // "file:line" of the row
+    std::string text;   // kPictureWidth characters
+};
+
 struct ArtSource {
     std::map<char, int> legend;
     std::map<int, ImageSource> images;
+    std::map<int, SceneRow> scene;
 };
 
 // Lines "CHAR INDEX name"; '#' starts a comment line.

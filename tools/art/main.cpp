@@ -9,6 +9,7 @@
 
 #include "tools/art/art_source.h"
 #include "tools/art/palette_source.h"
+#include "tools/art/title_scene.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ int compile_picture(const std::string& folder, const std::string& out) {
     std::string error;
     if (!zb::art::load_art_folder(folder, art, error) ||
         !zb::art::compile_images(art, images, error) ||
-        !zb::art::build_picture(images, picture, error)) {
+        !zb::art::build_picture(images, picture, error) ||
+        !zb::art::draw_scene(art, picture, error)) {
         std::cerr << error << "\n";
         return 1;
     }
