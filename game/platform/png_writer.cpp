@@ -21,6 +21,10 @@ bool write_png(const std::string& path, std::span<const uint8_t> pixels, int wid
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return set_error(std::strerror(errno));
 
+    // Made before the setjmp: libpng's error return jumps past any destructor after it.
+    const int out_w = width * scale, out_h = height * scale;
+    std::vector<png_byte> row(std::size_t(out_w) * 3);
+
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -29,12 +33,10 @@ bool write_png(const std::string& path, std::span<const uint8_t> pixels, int wid
         return set_error("cannot encode PNG");
     }
     png_init_io(png, file);
-    const int out_w = width * scale, out_h = height * scale;
     png_set_IHDR(png, info, out_w, out_h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
 
-    std::vector<png_byte> row(std::size_t(out_w) * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < out_w; ++x) {
             uint32_t c = palette[pixels[std::size_t(y) * width + x / scale]];
