@@ -9,60 +9,17 @@ set -u
 zabrik=$(realpath "$1")
 run_dir=$(realpath "$2")
 screens=$(realpath "$3")
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: no $tool"; exit 77; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-i=0
-while [ ! -s "$work/display" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-[ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-
-# A private copy of the game, beside a music program that only records its arguments.
-mkdir -p "$work/bin" "$work/game"
-cp "$zabrik" "$work/bin/zabrik"
-printf '#!/bin/sh\necho "$*" >> %s/music.log\n' "$work" > "$work/bin/music"
-chmod +x "$work/bin/music"
-for f in zbla.pix pal.stp levels.zb; do cp "$run_dir/$f" "$work/game/"; done
-echo 11zabrik.cmf > "$work/game/setup.zb"
-
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/window_fixture.sh"
+need_tools Xvfb xdotool import convert compare
+start_x_server
+make_game_copy "$zabrik" "$run_dir"
 
 cd "$work/game"
 "$work/bin/zabrik" --trace "$work/trace.jsonl" --record "$work/record.keys" --verbose \
   >"$work/out" 2>"$work/err" &
 game_pid=$!
 
-window=
-i=0
-while [ -z "$window" ] && [ $i -lt 50 ]; do
-  sleep 0.1
-  window=$(xdotool search --name '^Zabrik$' 2>/dev/null | head -1)
-  i=$((i + 1))
-done
-[ -n "$window" ] || fail "no window"
-xdotool windowfocus --sync "$window"
-
-# Held a little longer than a frame, so that the menu, which reads the port once a frame,
-# sees the key down.
-press() {
-  xdotool keydown "$1"
-  sleep 0.15
-  xdotool keyup "$1"
-}
+find_window
 
 # Waits until the window shows the reference, within `allowed` differing pixels (the menu's
 # walking cursor and the level's sparkle keep moving).
