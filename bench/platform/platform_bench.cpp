@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/x_server.h"
+
 namespace {
 
 using Seconds = std::chrono::duration<double>;
@@ -131,24 +133,12 @@ int main(int argc, char** argv) {
     headless(probe, "probe", true);
     if (argc > 3) headless(argv[3], "zabrik", false);
 
-    // A private X server.
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    const pid_t xvfb = fork();
-    if (xvfb == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    if (read(fds[0], number, sizeof number - 1) <= 0) {
+    const XServer x;
+    if (x.display().empty()) {
         std::printf("no X server: window figures skipped\n");
         return 0;
     }
-    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+    const std::string& display = x.display();
 
     const int frames = 450;  // 25 s of frames: CPU is counted in 10 ms units
     const std::string times = (std::filesystem::temp_directory_path() / "zb-bench-times").string();
@@ -184,7 +174,5 @@ int main(int argc, char** argv) {
         line("window: frame period deviation", (median / 54.9254 - 1) * 100, "%", "within 0.5 %");
     }
     line("window: peak memory", game_mb, "MB", "< 64 MB");
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
     return 0;
 }

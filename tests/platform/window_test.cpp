@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform_fixture.h"
+#include "x_server.h"
 
 namespace {
 
@@ -24,41 +25,6 @@ std::string capture(const std::string& command, int* status = nullptr) {
     if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
 }
-
-class XServer {
-  public:
-    XServer() {
-        if (capture("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && echo yes") !=
-            "yes\n")
-            return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        const ssize_t n = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct RgbPicture {
     int width = 0, height = 0;
