@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "music/run_options.h"
+#include "music/standard_streams.h"
 
 int main(int argc, char** argv) {
+    music::secure_standard_streams();
     // The command tail is split at blanks only, as the command interpreter hands it over: a
     // tab stays inside its argument, where read_number skips it.
     std::vector<std::string> arguments;

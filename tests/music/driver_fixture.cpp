@@ -58,11 +58,22 @@ RunResult PrivateDriver::run(const std::string& program, const std::vector<std::
                              const RunInput& input) const {
     int out[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (input.streams == Streams::output_unread) {
+        close(out[0]);
+        out[0] = -1;
+    }
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it, not as this test process ignores it
         dup2(out[1], STDOUT_FILENO);
         dup2(in[0], STDIN_FILENO);
+        if (input.streams == Streams::output_closed || input.streams == Streams::all_closed)
+            close(STDOUT_FILENO);
+        if (input.streams == Streams::all_closed) {
+            close(STDIN_FILENO);
+            close(STDERR_FILENO);
+        }
         if (chdir(work_.c_str()) != 0) _exit(126);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         std::vector<char*> argv = {const_cast<char*>(program.c_str())};
@@ -83,8 +94,10 @@ RunResult PrivateDriver::run(const std::string& program, const std::vector<std::
     RunResult result;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
-    close(out[0]);
+    if (out[0] >= 0) {
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
+        close(out[0]);
+    }
     int status = 0;
     waitpid(child, &status, 0);
     result.took = std::chrono::duration_cast<std::chrono::milliseconds>(

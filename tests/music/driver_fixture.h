@@ -19,9 +19,18 @@ struct RunResult {
     std::chrono::milliseconds took{0};
 };
 
+// How a program's standard streams are handed to it.
+enum class Streams {
+    piped,          // input and output are pipes; the output is read and returned
+    output_closed,  // standard output closed, as `>&-` does
+    all_closed,     // standard input, output and error closed
+    output_unread,  // standard output a pipe whose reading end is already closed
+};
+
 struct RunInput {
     std::string stdin_bytes;  // written to standard input after `stdin_delay`, then closed
     std::chrono::milliseconds stdin_delay{0};
+    Streams streams = Streams::piped;
 };
 
 class PrivateDriver {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "driver_fixture.h"
@@ -120,6 +121,30 @@ TEST_F(Playing, WaitEndsOnItsMarkerOnTheEndAndOnEsc) {
     EXPECT_NE(wait.back(), "0105 0000 -> 0");
     EXPECT_NE(wait.back(), "0105 0000 -> 9");
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
+}
+
+TEST_F(Playing, OddStandardStreamsCostOnlyTheMessages) {
+    // A closed stream must not become the driver's connection, and a reader that went away
+    // must not end the run: the option after the failed one still plays.
+    const struct {
+        zbtest::Streams streams;
+        const char* name;
+    } cases[] = {
+        {zbtest::Streams::output_closed, "standard output closed"},
+        {zbtest::Streams::all_closed, "all three closed"},
+        {zbtest::Streams::output_unread, "standard output a pipe nobody reads"},
+    };
+    for (const auto& c : cases) {
+        d.music({"/stop"});
+        const auto mark = d.mark();
+        const auto run = d.music({"/debug", "/play:missing", "/play:song"}, {"", {}, c.streams});
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        const Lines asked = zbtest::asked(d.log_since(mark));
+        EXPECT_TRUE(std::ranges::find(asked, "0101 0000") != asked.end()) << c.name;
+        EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos)
+            << c.name;
+    }
 }
 
 TEST_F(Playing, AKilledDriverLeavesAStaleSocketThatTheNextStartCleansUp) {
