@@ -4,14 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "common/xdg_dirs.h"
 
 namespace sbsim::protocol {
 
 std::string runtime_folder() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/sbsim";
+    std::string xdg = zb::xdg::runtime_dir();
+    if (!xdg.empty()) return xdg + "/sbsim";
     return "/tmp/sbsim-" + std::to_string(getuid());
 }
 
