@@ -1,12 +1,13 @@
 #include "music/dos_names.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "common/regular_file.h"
 
 namespace music {
 
@@ -85,14 +86,8 @@ std::optional<std::string> resolve_dos_name(const std::string& name) {
 int open_dos_file(const std::string& name) {
     const auto path = resolve_dos_name(name);
     if (!path) return -1;
-    // Non-blocking, so that a named pipe cannot hold the player up; only plain files count.
-    const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    std::string error;  // the player has one message for every file it cannot open
+    return common::open_regular_file(*path, error);
 }
 
 }  // namespace music

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/regular_file.h"
 #include "music/dos_names.h"
 #include "music/report_error.h"
 
@@ -50,7 +51,7 @@ MusicKind music_file_kind(const std::string& name) {
     const int fd = open_dos_file(name);
     ssize_t got = 0;
     if (fd >= 0) {
-        got = read(fd, head, sizeof head);
+        got = common::read_fully(fd, head, sizeof head);
         close(fd);
     }
     if (got == 4 && std::memcmp(head, "CTMF", 4) == 0) return MusicKind::fm;

@@ -1,9 +1,9 @@
 // load_picture: a memory image saved with a 7-byte header. Only the screen may be loaded.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
+
+#include "common/regular_file.h"
 
 #include "game/platform/failure.h"
 #include "game/platform/platform.h"
@@ -17,12 +17,17 @@ constexpr std::size_t kHeaderBytes = 7;
 
 void Platform::load_picture(std::string_view name) {
     const std::string path(name);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) fail(path + ": " + std::strerror(errno));
+    std::string error;
+    const common::OwnedFd file(common::open_regular_file(path, error));
+    if (!file) fail(path + ": " + error);
+    // A read that fails is a failure of its own, not a file cut short.
+    auto read = [&](uint8_t* into, std::size_t size) {
+        const ssize_t n = common::read_fully(file.get(), into, size);
+        if (n < 0) fail(path + ": " + std::strerror(errno));
+        return static_cast<std::size_t>(n);
+    };
     uint8_t header[kHeaderBytes];
-    if (std::fread(header, 1, kHeaderBytes, file.get()) != kHeaderBytes)
-        fail(path + ": shorter than its header");
+    if (read(header, kHeaderBytes) != kHeaderBytes) fail(path + ": shorter than its header");
     const unsigned segment = header[1] | (header[2] << 8);
     const unsigned offset = header[3] | (header[4] << 8);
     const std::size_t length = header[5] | (header[6] << 8);
@@ -31,8 +36,7 @@ void Platform::load_picture(std::string_view name) {
         fail(path + ": addresses memory other than the screen");
     if (length > state_->screen.size()) fail(path + ": runs past the end of the screen");
     uint8_t data[kScreenWidth * kScreenHeight];
-    if (std::fread(data, 1, length, file.get()) != length)
-        fail(path + ": shorter than its header says");
+    if (read(data, length) != length) fail(path + ": shorter than its header says");
     std::memcpy(state_->screen.data(), data, length);
     state_->changed();
 }

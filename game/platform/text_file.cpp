@@ -11,13 +11,13 @@ constexpr int kEndOfFileByte = 26;
 constexpr std::size_t kChunk = 16384;
 }  // namespace
 
-TextFile::TextFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "rb")) {
-    if (!file_) fail(path + ": " + std::strerror(errno));
+TextFile::TextFile(const std::string& path) : path_(path) {
+    std::string error;
+    file_.reset(common::open_regular_file(path, error));
+    if (!file_) fail(path + ": " + error);
 }
 
-TextFile::~TextFile() {
-    std::fclose(file_);
-}
+TextFile::~TextFile() = default;
 
 int TextFile::peek() {
     if (position_ == buffer_.size() && !ended_) {
@@ -25,9 +25,10 @@ int TextFile::peek() {
         buffer_.erase(0, position_);
         position_ = 0;
         char chunk[kChunk];
-        std::size_t n = std::fread(chunk, 1, kChunk, file_);
+        const ssize_t n = common::read_fully(file_.get(), chunk, kChunk);
+        if (n < 0) fail(path_ + ": " + std::strerror(errno));
         if (n == 0) ended_ = true;
-        buffer_.append(chunk, n);
+        buffer_.append(chunk, static_cast<std::size_t>(n));
     }
     if (position_ == buffer_.size()) return -1;
     const int byte = static_cast<unsigned char>(buffer_[position_]);
@@ -48,7 +49,10 @@ std::string TextFile::read_item() {
     while (peek() == ' ') skip();
     std::string item;
     auto keep = [&](int c) {
-        if (c != '\n' && c != '\0') item += char(c);
+        if (c == '\n' || c == '\0') return;
+        if (item.size() == kLongestItem)
+            fail(path_ + ": an item longer than " + std::to_string(kLongestItem) + " bytes");
+        item += char(c);
     };
     auto end_line = [&] {  // a carriage return and a line feed behind it
         skip();

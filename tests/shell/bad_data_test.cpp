@@ -3,6 +3,9 @@
 // a hang. The sanitizer build runs these too, which catches reads past a buffer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <random>
 
 #include "scenario_test_support.h"
@@ -68,6 +71,38 @@ TEST(BadData, EveryDataFileWhateverItHoldsEndsTheRunCleanly) {
                         last_output_is(r.out, {"", kExitText}))
                 << what << ": " << r.out;
         }
+    }
+}
+
+// A named pipe or a folder where a data file belongs, and data files of nonsense far longer
+// than any valid one: the error exit, at once, never a wait for a writer that does not come.
+TEST(BadData, NoRegularFileOrAnEndlessItemTakesTheErrorExitAtOnce) {
+    enum Kind { fifo, folder, long_line };
+    const struct {
+        const char* file;
+        Kind kind;
+    } cases[] = {
+        {"zbla.pix", fifo},      {"pal.stp", fifo},      {"setup.zb", fifo},
+        {"levels.zb", fifo},     {"levels.zb", folder},  {"zbla.pix", folder},
+        {"setup.zb", long_line}, {"pal.stp", long_line}, {"levels.zb", long_line},
+    };
+    for (const auto& c : cases) {
+        GameDir dir;
+        dir.write_standard_fixtures("01");
+        dir.write("levels.zb", tile_soup(170, 100));
+        const std::filesystem::path path = dir.game_dir() / c.file;
+        std::filesystem::remove(path);
+        if (c.kind == fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        if (c.kind == folder) std::filesystem::create_directory(path);
+        if (c.kind == long_line) dir.write(c.file, "11" + std::string(20 << 20, 'd') + "\r\n");
+        RunResult r = dir.run({"--ticks", "2000", "--verbose"}, kKeys);
+        const std::string what = std::string(c.file) + " kind " + std::to_string(c.kind);
+        EXPECT_EQ(r.exit_status, 0) << what << ": " << r.err;
+        EXPECT_TRUE(last_output_is(r.out, {"", "", kErrorText})) << what << ": " << r.out;
+        const char* why = c.kind == long_line ? "an item longer than" : "not a regular file";
+        EXPECT_NE(r.err.find(why), std::string::npos) << what << ": " << r.err;
     }
 }
 

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace zbtest {
 namespace {
 
+constexpr unsigned kRunSeconds = 60;
+
 // Parses one line of flat JSON: {"name": value, ...} with numbers and plain strings.
 TraceObject parse_trace_line(const std::string& line) {
     TraceObject object;
@@ -146,6 +148,7 @@ RunResult GameDir::run(const std::vector<std::string>& args, const std::string& 
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(game_dir().c_str()) != 0) _exit(127);
+        alarm(kRunSeconds);  // outlives exec: a game that hangs is killed, not waited for
         const int out = open((out_dir() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open((out_dir() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
