@@ -1,8 +1,11 @@
 #include "game/platform/key_script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <sstream>
+#include <cstring>
+
+#include "common/regular_file.h"
 
 namespace zb {
 namespace {
@@ -40,6 +43,10 @@ bool parse_key_script(std::string_view text, std::vector<KeyEvent>& events, std:
         int64_t tick = -1;
         const auto [ptr, ec] =
             std::from_chars(words[0].data(), words[0].data() + words[0].size(), tick);
+        if (ec == std::errc::result_out_of_range || (ec == std::errc{} && tick > kLastScriptTick))
+            return bad("tick " + std::string(words[0]) +
+                       " is past the last one a script may use, " +
+                       std::to_string(kLastScriptTick));
         if (ec != std::errc{} || ptr != words[0].data() + words[0].size() || tick < 0)
             return bad("bad tick '" + std::string(words[0]) + "'");
         const KeyInfo* key = find_key(words[2]);
@@ -61,14 +68,20 @@ bool parse_key_script(std::string_view text, std::vector<KeyEvent>& events, std:
 }
 
 bool load_key_script(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read key script " + path;
+    std::string why;
+    const common::OwnedFd in(common::open_regular_file(path, why));
+    std::string text;
+    for (char chunk[65536]; in;) {
+        const ssize_t n = common::read_fully(in.get(), chunk, sizeof chunk);
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (!in || !why.empty()) {
+        error = "cannot read key script " + path + ": " + why;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!parse_key_script(text.str(), events, error)) {
+    if (!parse_key_script(text, events, error)) {
         error = path + ":" + error;
         return false;
     }

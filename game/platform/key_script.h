@@ -10,8 +10,13 @@
 #include <vector>
 
 #include "game/platform/keyboard.h"
+#include "game/platform/timing.h"
 
 namespace zb {
+
+// The last tick a script may name: a day of clock steps. A later one would only keep the
+// game waiting, and one near the end of int64_t overflows the release of a tap.
+constexpr int64_t kLastScriptTick = int64_t(kSecondsPerDay * kStepsPerSecond);
 
 struct KeyEvent {
     int64_t tick;

@@ -183,6 +183,9 @@ TEST(KeyScript, LinesAndErrors) {
     EXPECT_EQ(events[2].tick, 6);
     EXPECT_FALSE(events[2].down);
     EXPECT_EQ(events[3].key->make_code, 11);
+    const auto last = script("1573042 tap Space\n");  // the last tick a script may use
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[1].tick, zb::kLastScriptTick + 1);
 
     struct Bad {
         const char* text;
@@ -194,6 +197,14 @@ TEST(KeyScript, LinesAndErrors) {
         {"1 down Foo\n", "1: unknown key 'Foo'"},
         {"1 down\n", "1: expected TICK down|up|tap KEY"},
         {"1 down A B\n", "1: expected TICK down|up|tap KEY"},
+        // The release of such a tap would overflow; such a wait would never end.
+        {"9223372036854775807 tap Right\n",
+         "1: tick 9223372036854775807 is past the last one a script may use, 1573042"},
+        {"1000000000000 tap Space\n",
+         "1: tick 1000000000000 is past the last one a script may use, 1573042"},
+        {"99999999999999999999 up A\n",
+         "1: tick 99999999999999999999 is past the last one a script may use, 1573042"},
+        {"1573043 down A\n", "1: tick 1573043 is past the last one a script may use, 1573042"},
     };
     for (const Bad& b : bad) {
         std::vector<zb::KeyEvent> ev;

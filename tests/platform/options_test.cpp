@@ -1,4 +1,6 @@
 // zabrik's command line and where the picture goes in a window.
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "game/platform/options.h"
@@ -56,6 +58,9 @@ TEST(Options, HarnessOptionsInBothSpellings) {
 TEST(Options, WrongUseIsOneLineAndStatusTwo) {
     zbtest::ScratchDir dir;
     const std::string bad_keys = dir.write("bad.keys", "# fine\n7 jump Up\n");
+    const std::string far_keys = dir.write("far.keys", "1000000000000 tap Space\n");
+    const std::string fifo = dir.path("fifo.keys");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // would block an open that waits for a writer
     struct Case {
         std::vector<std::string> args;
         const char* names;
@@ -65,6 +70,9 @@ TEST(Options, WrongUseIsOneLineAndStatusTwo) {
         {{"--keys", dir.path("none.keys")}, "none.keys"},
         {{"--keys", bad_keys}, "bad.keys:2: unknown action 'jump'"},
         {{"--keys"}, "--keys needs a file"},
+        {{"--keys", far_keys}, "far.keys:1: tick 1000000000000 is past the last one"},
+        {{"--keys", fifo}, "fifo.keys: not a regular file"},
+        {{"--keys", dir.path("")}, "not a regular file"},
         {{"--ticks", "ten"}, "'ten'"},
         {{"--ticks", "-1"}, "'-1'"},
         {{"--scale", "0"}, "--scale"},
