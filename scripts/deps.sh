@@ -5,7 +5,7 @@ set -eu
 
 build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
 libadplug-dev libfluidsynth-dev timgm6mb-soundfont console-setup-linux"
-test_pkgs="xvfb xauth xfonts-base xdotool imagemagick openttd-openmsx clang-format"
+test_pkgs="xvfb xauth xfonts-base xdotool imagemagick openbox openttd-openmsx clang-format"
 
 case "${1:-build}" in
   build) wanted="$build_pkgs" ;;

@@ -21,9 +21,14 @@ Start it in the directory that holds its data files.
 
 Window:
       --fullscreen           start in fullscreen (Alt+Enter switches)
+      --windowed             start in a window
       --scale N              window size in multiples of 320 x 200 (default 3)
       --no-aspect            square pixels instead of the 4:3 picture of a PC monitor
       --aspect               the 4:3 picture (default)
+      --scaling MODE         sharp: even pixels, smoothed only where they meet (default);
+                             integer: whole screen pixels per pixel, black bars around;
+                             nearest: the full size, some rows a screen pixel taller
+      --display N            open on display N (0 is the first)
   In the window, F12 saves a screenshot in the current directory.
 
 Tests and tools:
@@ -101,6 +106,20 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
             ok = flag(o.aspect, false);
         } else if (name == "--fullscreen") {
             ok = flag(o.fullscreen, true);
+        } else if (name == "--windowed") {
+            ok = flag(o.fullscreen, false);
+        } else if (name == "--scaling") {
+            if (!take_value()) return wrong("--scaling needs sharp, integer or nearest");
+            const auto scaling = scaling_named(value);
+            if (!scaling)
+                return wrong("--scaling wants sharp, integer or nearest, not '" +
+                             std::string(value) + "'");
+            o.scaling = *scaling;
+        } else if (name == "--display") {
+            if (!take_value()) return wrong("--display needs a number");
+            if (!to_number(value, o.display) || o.display < 0)
+                return wrong("--display wants a display number from 0, not '" + std::string(value) +
+                             "'");
         } else if (name == "--scale") {
             if (!take_value()) return wrong("--scale needs a number");
             if (!to_number(value, o.scale) || o.scale < 1 || o.scale > 16)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/platform/harness.h"
+#include "game/platform/view_fit.h"
 
 namespace zb {
 
@@ -18,6 +19,8 @@ struct Options {
     bool aspect = true;  // stretch the picture to 4:3 as a PC monitor showed it
     bool fullscreen = false;
     int scale = 3;
+    Scaling scaling = Scaling::Sharp;
+    int display = 0;                    // the display the window opens on, from 0
     std::optional<double> clock_start;  // default: 0 headless, the time of day in a window
     std::string trace_path;
     HarnessSetup harness;  // keys, screenshots, tick limit, record

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -49,6 +50,7 @@ class SdlDevice : public Device {
     SdlDevice(const Options& options, Harness& harness)
         : harness_(harness),
           aspect_(options.aspect),
+          scaling_(options.scaling),
           day_start_(options.clock_start ? *options.clock_start : local_time_of_day()) {}
     ~SdlDevice() override;
 
@@ -67,23 +69,28 @@ class SdlDevice : public Device {
   private:
     void handle(Platform& platform, const SDL_Event& event);
     void on_key(Platform& platform, const SDL_KeyboardEvent& key);
-    void toggle_fullscreen();  // Alt+Enter
+    void set_fullscreen(bool on);  // Alt+Enter
+    bool fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
     int64_t real_step() const {
         return seconds_to_step(std::chrono::duration<double>(Clock::now() - start_).count());
     }
     void catch_up(Platform& platform);  // serves every clock step that has begun
     void present(const Platform& platform);
+    void show(SDL_Texture* picture, int width);  // into the window, as the scaling mode asks
+    SDL_Texture* enlarged(int width, int height);
     void save_screenshot(const Platform& platform);
 
     Harness& harness_;
     bool aspect_;
+    Scaling scaling_;
     double day_start_;
     Clock::time_point start_ = Clock::now();
     int64_t served_step_ = 0;
     bool waited_ = false;
     bool quit_ = false;
-    bool dirty_ = true;  // the window needs the picture again (resize, expose)
-    int windowed_width_ = 0, windowed_height_ = 0;  // the size to come back to from fullscreen
+    bool dirty_ = true;                   // the window needs the picture again (resize, expose)
+    SDL_Rect windowed_{};                 // the place and size to come back to from fullscreen
+    int frame_top_ = 0, frame_left_ = 0;  // the window manager's frame around it then
     uint64_t shown_version_ = ~uint64_t(0);
     bool shown_text_mode_ = false;
     std::vector<PendingKey> pending_;
@@ -92,11 +99,14 @@ class SdlDevice : public Device {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* graphics_ = nullptr;  // 320 x 200
     SDL_Texture* text_ = nullptr;      // 640 x 200: the 80 x 25 text screen
+    SDL_Texture* enlarged_ = nullptr;  // sharp: the picture at whole multiples
+    int enlarged_width_ = 0, enlarged_height_ = 0;
     std::vector<uint32_t> argb_;
     std::vector<uint8_t> text_pixels_;
 };
 
 SdlDevice::~SdlDevice() {
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
     if (text_) SDL_DestroyTexture(text_);
     if (graphics_) SDL_DestroyTexture(graphics_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -122,13 +132,15 @@ bool SdlDevice::open(const Options& options, std::string& error) {
         error = "cannot open a window: no display";
         return false;
     }
-    const ViewRect size = window_for_scale(options.scale, options.aspect);
-    windowed_width_ = size.width;
-    windowed_height_ = size.height;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Zabrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, flags);
+    const int display = options.display < SDL_GetNumVideoDisplays() ? options.display : 0;
+    SDL_Rect room{0, 0, 1 << 15, 1 << 15};
+    SDL_GetDisplayUsableBounds(display, &room);
+    const ViewRect size =
+        window_that_fits(window_for_scale(options.scale, options.aspect), room.w, room.h, aspect_);
+    windowed_ = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                 int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), size.width, size.height};
+    window_ = SDL_CreateWindow("Zabrik", windowed_.x, windowed_.y, size.width, size.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_) {
         graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -141,6 +153,7 @@ bool SdlDevice::open(const Options& options, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+    if (options.fullscreen) set_fullscreen(true);
     SDL_StopTextInput();
     argb_.resize(std::size_t(kTextColumns) * 8 * kScreenHeight);
     text_pixels_.resize(argb_.size());
@@ -166,17 +179,46 @@ void SdlDevice::present(const Platform& platform) {
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) argb_[i] = colours[screen[i]];
     }
     SDL_UpdateTexture(texture, nullptr, argb_.data(), width * 4);
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const ViewRect view = fit_picture(out_w, out_h, aspect_);
-    const SDL_Rect dest{view.x, view.y, view.width, view.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+    show(texture, width);
     shown_version_ = platform.picture_version();
     shown_text_mode_ = text_mode;
     dirty_ = false;
+}
+
+// The size the window really has is asked for every time: without a window manager nothing
+// may have acted on a change that was asked for.
+void SdlDevice::show(SDL_Texture* picture, int width) {
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const ViewRect view = fit_view(out_w, out_h, aspect_, scaling_);
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+    if (scaling_ == Scaling::Sharp) {
+        SDL_Texture* big = enlarged(std::max(1, view.width / width) * width,
+                                    std::max(1, view.height / kScreenHeight) * kScreenHeight);
+        if (big && SDL_SetRenderTarget(renderer_, big) == 0) {
+            SDL_RenderCopy(renderer_, picture, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            picture = big;
+        }
+    }
+    const SDL_Rect dest{view.x, view.y, view.width, view.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, picture, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+}
+
+// Made again only when the window's size calls for other multiples; nullptr where the
+// renderer cannot draw into a texture (the picture is then scaled in one step).
+SDL_Texture* SdlDevice::enlarged(int width, int height) {
+    if (enlarged_ && enlarged_width_ == width && enlarged_height_ == height) return enlarged_;
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
+    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  width, height);
+    enlarged_width_ = width;
+    enlarged_height_ = height;
+    if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    return enlarged_;
 }
 
 void SdlDevice::save_screenshot(const Platform& platform) {
@@ -198,7 +240,7 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     if (down && key.repeat) return;  // the keyboard model repeats by the game's clock
     if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
-        if (down) toggle_fullscreen();
+        if (down) set_fullscreen(!fullscreen());
         return;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -217,17 +259,28 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     pending_.push_back({make, down, character});
 }
 
-void SdlDevice::toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // Without a window manager nothing gives the window its size back, and SDL would go on
-    // drawing for the screen's size into it: the size it had is set again.
-    if (full) {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        if (width != windowed_width_ || height != windowed_height_)
-            SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+void SdlDevice::set_fullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        if (SDL_GetWindowBordersSize(window_, &frame_top_, &frame_left_, nullptr, nullptr) != 0)
+            frame_top_ = frame_left_ = 0;
+        // Without a window manager no one acts on the request for fullscreen, and SDL would
+        // draw for the whole screen into the small window: the window covers the display
+        // itself first. A window manager then makes it fullscreen properly.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        // The frame comes back later than the window: SDL, which counts from the frame's
+        // corner, does not know it yet.
+        SDL_SetWindowPosition(window_, windowed_.x - frame_left_, windowed_.y - frame_top_);
     }
     dirty_ = true;
 }

@@ -2,8 +2,10 @@
 // with a line of text, waits for a key, turns the screen green for the letter a (blue for
 // anything else), runs a few frames that each change the picture, then leaves on the text
 // screen naming the key.
-//   window_probe [zabrik options] [--probe-frames N] [--probe-times FILE]
+//   window_probe [zabrik options] [--probe-frames N] [--probe-times FILE] [--probe-stripes]
 // --probe-times writes the real time of each frame's start, in seconds, for benchmarks.
+// --probe-stripes shows a test picture instead, for the scaling: the top half red and blue
+// stripes one row high, the bottom half stripes one column wide.
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -23,25 +25,34 @@ double now_seconds() {
 
 int main(int argc, char** argv) {
     int frames = 5;
+    bool stripes = false;
     std::string times_path;
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--probe-frames") == 0 && i + 1 < argc) {
             frames = std::stoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--probe-stripes") == 0) {
+            stripes = true;
         } else if (std::strcmp(argv[i], "--probe-times") == 0 && i + 1 < argc) {
             times_path = argv[++i];
         } else {
             args.push_back(argv[i]);
         }
     }
-    auto game = [frames, times_path](zb::Platform& pf, const zb::Options&) {
+    auto game = [frames, times_path, stripes](zb::Platform& pf, const zb::Options&) {
         pf.set_graphics_mode();
         pf.set_palette(1, 63);
         pf.fill_box(0, 0, 319, 199, 1);
-        pf.set_palette(15, 63 + 256 * 63 + 65536 * 63);
-        pf.set_text_colour(15);
-        pf.set_text_position(12, 8);
-        pf.print_text("Press a key: \x01 \xdb\xb2\xb1\xb0 {Zabrik}");
+        if (stripes) {
+            pf.set_palette(2, 63 * 65536);
+            for (int y = 1; y < 100; y += 2) pf.draw_line(0, float(y), 319, float(y), 2);
+            for (int x = 1; x < 320; x += 2) pf.draw_line(float(x), 100, float(x), 199, 2);
+        } else {
+            pf.set_palette(15, 63 + 256 * 63 + 65536 * 63);
+            pf.set_text_colour(15);
+            pf.set_text_position(12, 8);
+            pf.print_text("Press a key: \x01 \xdb\xb2\xb1\xb0 {Zabrik}");
+        }
         const std::string key = pf.wait_for_key();
         pf.set_palette(1, key == "a" ? 63 * 256 : 63 * 65536);
         std::vector<double> starts;

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
+#include "game/platform/view_fit.h"
 #include "platform_fixture.h"
 #include "x_server.h"
 
@@ -166,6 +169,198 @@ TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
         EXPECT_EQ(rgb[0], 255) << name << ": the red screen before the key";
     }
     EXPECT_EQ(shots, 2);
+}
+
+// The window probe on a test X server, started with `options`; ended when the object goes.
+class ProbeWindow {
+  public:
+    ProbeWindow(const XServer& x, const std::string& options)
+        : env_("DISPLAY=" + x.display() + " ") {
+        pid_ = trimmed(capture(env_ + WINDOW_PROBE + " " + options + " >/dev/null 2>&1 & echo $!"));
+        id_ = trimmed(capture(
+            env_ + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
+        if (!id_.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            capture(env_ + "xdotool windowfocus --sync " + id_);
+        }
+    }
+    ~ProbeWindow() {
+        capture(env_ + "xdotool key --window " + id_ + " a");
+        for (int i = 0; i < 30 && capture("kill -0 " + pid_ + " 2>&1").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        capture("kill " + pid_ + " 2>/dev/null");
+    }
+    ProbeWindow(const ProbeWindow&) = delete;
+    ProbeWindow& operator=(const ProbeWindow&) = delete;
+
+    bool opened() const { return !id_.empty(); }
+    void keys(const std::string& keys) const { capture(env_ + "xdotool key " + keys); }
+    // Place and size of the window's inside on the screen.
+    zb::ViewRect geometry() const {
+        std::istringstream in(capture(env_ + "xdotool getwindowgeometry --shell " + id_));
+        zb::ViewRect r{-1, -1, -1, -1};
+        for (std::string line; std::getline(in, line);) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (name == "X") r.x = value;
+            if (name == "Y") r.y = value;
+            if (name == "WIDTH") r.width = value;
+            if (name == "HEIGHT") r.height = value;
+        }
+        return r;
+    }
+    // The window, or with `root` the whole screen.
+    bool screenshot(const std::string& path, bool root, RgbPicture& picture) const {
+        capture(env_ + "import -window " + (root ? std::string("root") : id_) + " " + path +
+                " 2>/dev/null");
+        return read_png(path, picture);
+    }
+
+  private:
+    std::string env_, pid_, id_;
+};
+
+bool same(const zb::ViewRect& a, const zb::ViewRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+std::string text_of(const zb::ViewRect& r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+           "+" + std::to_string(r.y);
+}
+
+// The smallest rectangle around everything that is not black.
+zb::ViewRect lit_area(const RgbPicture& p) {
+    int left = p.width, top = p.height, right = -1, bottom = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            if (c[0] == 0 && c[1] == 0 && c[2] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Takes screenshots until the picture lies where it should, for up to five seconds.
+bool shows_picture_at(const ProbeWindow& window, const std::string& path, bool root,
+                      const zb::ViewRect& where, RgbPicture& picture) {
+    for (int i = 0; i < 25; ++i) {
+        if (window.screenshot(path, root, picture) && same(lit_area(picture), where)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// How many screen pixels each red stripe of the probe's test picture covers, a filtered edge
+// counted by its share of red: rows in the top half (`rows`), else columns in the bottom half.
+std::vector<double> red_stripe_sizes(const RgbPicture& p, const zb::ViewRect& view, bool rows) {
+    const double size =
+        rows ? view.height / double(zb::kScreenHeight) : view.width / double(zb::kScreenWidth);
+    const int stripes = rows ? zb::kScreenHeight / 2 : zb::kScreenWidth;
+    auto red_share = [&](int along) {
+        const uint8_t* c = rows ? p.at(view.x + view.width / 2, view.y + along)
+                                : p.at(view.x + along, view.y + int(view.height * 0.75));
+        return c[0] + c[2] == 0 ? 0.0 : c[0] / double(c[0] + c[2]);
+    };
+    std::vector<double> sizes;
+    // Even stripes are red; the first and last are left out, their edge is the picture's.
+    for (int k = 2; k + 2 < stripes; k += 2) {
+        double red = 0;
+        for (int at = int(std::floor(k * size)) - 1; at < int(std::ceil((k + 1) * size)) + 1; ++at)
+            red += red_share(at);
+        sizes.push_back(red);
+    }
+    return sizes;
+}
+
+double largest_error(const std::vector<double>& sizes, double want) {
+    double worst = 0;
+    for (double s : sizes) worst = std::max(worst, std::abs(s - want));
+    return worst;
+}
+
+// Sharp and integer show every game pixel at one size; nearest, today's look, does not. The
+// window at its default 960 x 720, then fullscreen at 1920 x 1080 without a window manager,
+// then back at the window's size and place.
+TEST(Window, ScalingModesInTheWindowAndInFullscreen) {
+    XServer x("1920x1080x24");
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    if (capture("command -v import >/dev/null && echo yes") != "yes\n")
+        GTEST_SKIP() << "no import (ImageMagick) here";
+    zbtest::ScratchDir dir;
+    struct Case {
+        zb::Scaling scaling;
+        double tolerance;  // in screen pixels per stripe
+    } cases[] = {{zb::Scaling::Sharp, 0.25}, {zb::Scaling::Integer, 0}, {zb::Scaling::Nearest, -1}};
+    for (const Case& c : cases) {
+        const std::string mode = zb::scaling_name(c.scaling);
+        SCOPED_TRACE(mode);
+        ProbeWindow window(x, "--probe-stripes --scaling " + mode);
+        ASSERT_TRUE(window.opened()) << "the window did not appear";
+        const zb::ViewRect placed = window.geometry();
+        EXPECT_TRUE(same(placed, {480, 180, 960, 720})) << text_of(placed);
+        for (const bool full : {false, true}) {
+            if (full) window.keys("alt+Return");
+            const int w = full ? 1920 : 960, h = full ? 1080 : 720;
+            const zb::ViewRect view = zb::fit_view(w, h, true, c.scaling);
+            RgbPicture shot;
+            const std::string path = dir.path(mode + std::to_string(w) + ".png");
+            ASSERT_TRUE(shows_picture_at(window, path, full, view, shot))
+                << "at " << w << "x" << h << " the picture is at " << text_of(lit_area(shot))
+                << ", not " << text_of(view);
+            for (const bool rows : {true, false}) {
+                const double want = (rows ? view.height / 200.0 : view.width / 320.0);
+                const double error = largest_error(red_stripe_sizes(shot, view, rows), want);
+                std::cout << mode << " " << text_of(view) << (rows ? " rows " : " columns ") << want
+                          << " each, largest error " << error << "\n";
+                if (c.tolerance >= 0) {
+                    EXPECT_LE(error, c.tolerance) << w << (rows ? " rows" : " columns");
+                } else if (rows && !full) {
+                    EXPECT_GE(error, 0.3) << "nearest at 960 x 720 has rows of 3 and 4";
+                }
+            }
+        }
+        window.keys("alt+Return");
+        zb::ViewRect back{};
+        for (int i = 0; i < 25 && !same(back = window.geometry(), placed); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(same(back, placed)) << "back at " << text_of(back);
+        RgbPicture shot;
+        EXPECT_TRUE(shows_picture_at(window, dir.path("back.png"), false,
+                                     zb::fit_view(960, 720, true, c.scaling), shot));
+    }
+}
+
+// Under a window manager as well: fullscreen covers the screen, and leaving it gives the
+// window its size and place back, however often it is done.
+TEST(Window, FullscreenUnderAWindowManagerFillsTheScreenAndComesBack) {
+    XServer x("1920x1080x24", XServer::Manager::Openbox);
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool, openbox) here";
+    if (capture("command -v import >/dev/null && echo yes") != "yes\n")
+        GTEST_SKIP() << "no import (ImageMagick) here";
+    zbtest::ScratchDir dir;
+    ProbeWindow window(x, "--probe-stripes");
+    ASSERT_TRUE(window.opened()) << "the window did not appear";
+    const zb::ViewRect placed = window.geometry();
+    EXPECT_EQ(placed.width, 960);
+    EXPECT_EQ(placed.height, 720);
+    for (int round = 0; round < 2; ++round) {
+        window.keys("alt+Return");
+        RgbPicture shot;
+        const zb::ViewRect view = zb::fit_view(1920, 1080, true, zb::Scaling::Sharp);
+        EXPECT_TRUE(shows_picture_at(window, dir.path("full.png"), true, view, shot))
+            << "the screen shows the picture at " << text_of(lit_area(shot));
+        window.keys("alt+Return");
+        zb::ViewRect back{};
+        for (int i = 0; i < 25 && !same(back = window.geometry(), placed); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(same(back, placed)) << text_of(back) << " instead of " << text_of(placed);
+    }
 }
 
 }  // namespace

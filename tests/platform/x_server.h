@@ -1,6 +1,6 @@
 // A private virtual X server for the window tests and benchmarks: started on a free display,
 // stopped when the object goes. display() is empty where Xvfb or xdotool are missing or the
-// server does not start.
+// server does not start, and where a window manager was asked for and openbox is missing.
 #pragma once
 
 #include <signal.h>
@@ -13,9 +13,13 @@
 
 class XServer {
   public:
-    XServer() {
+    enum class Manager { None, Openbox };
+
+    explicit XServer(const char* screen = "1280x1024x24", Manager manager = Manager::None) {
         if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") !=
             0)
+            return;
+        if (manager == Manager::Openbox && std::system("command -v openbox >/dev/null 2>&1") != 0)
             return;
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -23,8 +27,8 @@ class XServer {
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -32,8 +36,13 @@ class XServer {
         const ssize_t n = read(fds[0], number, sizeof number - 1);
         close(fds[0]);
         if (n > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        if (manager == Manager::Openbox && !display_.empty()) start_openbox();
     }
     ~XServer() {
+        if (manager_pid_ > 0) {
+            kill(manager_pid_, SIGTERM);
+            waitpid(manager_pid_, nullptr, 0);
+        }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
@@ -45,6 +54,21 @@ class XServer {
     const std::string& display() const { return display_; }
 
   private:
+    // Ready once its own window is there; display() is emptied if it never comes.
+    void start_openbox() {
+        manager_pid_ = fork();
+        if (manager_pid_ == 0) {
+            setenv("DISPLAY", display_.c_str(), 1);
+            execlp("sh", "sh", "-c", "exec openbox >/dev/null 2>&1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string ready = "DISPLAY=" + display_ +
+                                  " timeout 10 sh -c 'until xdotool search --class openbox "
+                                  ">/dev/null 2>&1; do sleep 0.1; done'";
+        if (manager_pid_ < 0 || std::system(ready.c_str()) != 0) display_.clear();
+    }
+
     pid_t pid_ = -1;
+    pid_t manager_pid_ = -1;
     std::string display_;
 };
