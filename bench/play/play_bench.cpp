@@ -6,11 +6,12 @@
 
 #include "game/assets/image_bank.h"
 #include "game/levels/level_builder.h"
+#include "game/levels/playfield_frame.h"
+#include "game/platform/failure.h"
 #include "game/platform/harness.h"
 #include "game/platform/headless_device.h"
 #include "game/play/keys.h"
 #include "game/play/play_loop.h"
-#include "game/shell/startup.h"
 
 using namespace zb;
 
@@ -27,7 +28,9 @@ int main() {
     draw_playfield_frame(g);
     pf.open_text_file("levels.zb", 1);
     constexpr int kLevel = 4;
-    for (int n = 1; n <= kLevel; ++n) build_level(g);
+    for (int n = 1; n <= kLevel; ++n) {
+        if (!build_level(g)) fail("levels.zb has fewer than 4 levels");
+    }
 
     // Right for 40 frames, Left for 40, Up every 9th frame; a level end starts it again.
     auto port_for = [](long frame) -> uint8_t {
@@ -40,9 +43,9 @@ int main() {
     while (seconds < 3.0) {
         for (int i = 0; i < 10000; ++i, ++frames) {
             pf.keyboard().press(port_for(frames), 0, pf.clock_step());
-            if (!run_play_frame(g)) {
+            if (run_play_frame(g) != PlayOutcome::Continue) {
                 g.play.restart_requested = 1;
-                build_level(g);
+                if (!build_level(g)) fail("a restart was not served");
                 ++levels;
             }
         }

@@ -6,7 +6,6 @@
 #include "game/levels/score_display.h"
 #include "game/levels/tile_map.h"
 #include "game/numeric.h"
-#include "game/shell/exits.h"
 
 namespace zb {
 
@@ -114,11 +113,11 @@ void build_level_cells(Game& g) {
     }
 }
 
-void build_level(Game& g) {
+bool build_level(Game& g) {
     ShellState& s = g.shell;
     LevelsState& lv = g.levels;
     // A pending restart is served even when the file is used up.
-    if (g.pf.at_end_of_file(kLevelFile) && g.play.restart_requested != 1) leave_to_dos(g, true);
+    if (g.pf.at_end_of_file(kLevelFile) && g.play.restart_requested != 1) return false;
     if (g.play.restart_requested == 0) {
         read_level_line(g);
         s.level_number += 1;
@@ -137,6 +136,7 @@ void build_level(Game& g) {
     s.built_level_number = s.level_number;
     lv.level_start_score = s.score;
     g.play.skip_armed = 0;
+    return true;
 }
 
 }  // namespace zb

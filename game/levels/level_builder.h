@@ -6,9 +6,9 @@
 
 namespace zb {
 
-// Returns with the level drawn, the map and lists filled and the figure at its entry; ends
-// the game through leave_to_dos when the level file has no level left.
-void build_level(Game& g);
+// Draws the level, fills the map and lists and puts the figure at its entry; false, with
+// nothing done, when the level file has no level left (a pending restart is still served).
+[[nodiscard]] bool build_level(Game& g);
 
 // Clears and decodes the 170 interior cells of level_line into the screen, the TileMap and
 // the object lists (counts, dim_mode and read_pos start at 0). Part of build_level; the

@@ -13,7 +13,8 @@ add_custom_command(
   DEPENDS psf_to_header ${ZB_CONSOLE_FONT}
   COMMENT "Converting the console font to font8x8.h")
 add_custom_target(zb_font_header DEPENDS ${ZB_GENERATED_DIR}/font8x8.h)
-add_dependencies(zb_game zb_font_header)
+add_dependencies(zb_game_platform zb_font_header)
 
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/platform/options.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS ZB_VERSION="${PROJECT_VERSION}")
+target_include_directories(zb_game_platform PUBLIC ${ZB_GENERATED_DIR})

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "game/play/vertical_motion.h"
-#include "game/shell/exits.h"
 
 namespace zb {
 
@@ -42,7 +41,7 @@ constexpr std::array<KeyRow, 9> kKeyTable{{
          g.play.restart_requested = 1;  // served at the restart step of this frame
          return KeyOutcome::Continue;
      }},
-    {kScanF10, always, [](Game& g) -> KeyOutcome { leave_to_dos(g, false); }},
+    {kScanF10, always, [](Game&) { return KeyOutcome::LeaveGame; }},
     {kScanLeft,
      [](const Game& g) { return g.play.walk_speed > -kKeyLimit && g.play.steer_lock == 0; },
      [](Game& g) {

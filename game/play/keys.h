@@ -9,7 +9,7 @@ namespace zb {
 constexpr int kScanEsc = 1, kScanF10 = 68, kScanJ = 36, kScanK = 37;
 constexpr int kScanUp = 72, kScanLeft = 75, kScanRight = 77;
 
-enum class KeyOutcome { Continue, LevelCompleted };
+enum class KeyOutcome { Continue, LevelCompleted, LeaveGame };
 
 // Acts on scan_code by the key table: the first row whose code and condition match.
 KeyOutcome act_on_scan_code(Game& g);

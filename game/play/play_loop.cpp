@@ -17,16 +17,16 @@ namespace {
 constexpr int kKeyBufferPolls = 10;
 
 // The level ends without the frame's wait.
-bool end_level(Game& g, int64_t start_tick) {
+PlayOutcome end_level(Game& g, int64_t start_tick) {
     // After a restart the hop has already erased the figure.
     if (g.play.restart_requested == 0) draw_player_figure(g);
     trace_play_frame(g, "play", start_tick);
-    return false;
+    return PlayOutcome::LevelEnded;
 }
 
 }  // namespace
 
-bool run_play_frame(Game& g) {
+PlayOutcome run_play_frame(Game& g) {
     Platform& pf = g.pf;
     ShellState& s = g.shell;
     PlayState& p = g.play;
@@ -39,7 +39,14 @@ bool run_play_frame(Game& g) {
     // 4: play is steered by the port alone; the buffer is emptied so keys never pile up.
     for (int i = 0; i < kKeyBufferPolls; ++i) pf.poll_key();
     s.scan_code = static_cast<int16_t>(pf.read_scan_code());  // 5
-    if (act_on_scan_code(g) == KeyOutcome::LevelCompleted) return end_level(g, start_tick);
+    switch (act_on_scan_code(g)) {
+        case KeyOutcome::Continue:
+            break;
+        case KeyOutcome::LevelCompleted:
+            return end_level(g, start_tick);
+        case KeyOutcome::LeaveGame:
+            return PlayOutcome::LeaveGame;
+    }
     if (p.walk_speed > 0) walk_right(g);  // 6
     if (p.walk_speed < 0) walk_left(g);
     if (p.walk_speed > 0) p.walk_speed -= 1;  // 7
@@ -68,12 +75,14 @@ bool run_play_frame(Game& g) {
     twinkle_step(g);   // 19
     trace_play_frame(g, "play", start_tick);
     pf.wait_since(t0, kFrameDelay);  // 20
-    return true;
+    return PlayOutcome::Continue;
 }
 
-void run_play_loop(Game& g) {
-    while (run_play_frame(g)) {
-    }  // 21
+PlayOutcome run_play_loop(Game& g) {
+    for (;;) {
+        PlayOutcome outcome = run_play_frame(g);
+        if (outcome != PlayOutcome::Continue) return outcome;
+    }
 }
 
 }  // namespace zb

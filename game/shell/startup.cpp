@@ -2,45 +2,15 @@
 
 #include "game/assets/image_bank.h"
 #include "game/levels/level_builder.h"
+#include "game/levels/playfield_frame.h"
 #include "game/play/play_loop.h"
+#include "game/shell/exits.h"
 #include "game/shell/menu.h"
 #include "game/shell/palette_file.h"
 #include "game/shell/setup_file.h"
 #include "game/shell/title.h"
 
 namespace zb {
-namespace {
-
-constexpr int kLastColumn = 18, kLastRow = 11;
-constexpr int kWallImage = 18, kFloorImage = 1, kCeilingImage = 24, kCeilingTrimImage = 4;
-
-void mark_solid(Game& g, int column, int row) {
-    g.levels.tile_map.cell_kind[column][row] = CellKind::Solid;
-}
-
-}  // namespace
-
-void draw_playfield_frame(Game& g) {
-    for (int column = 0; column <= kLastColumn; ++column) {
-        for (int row = 0; row <= kLastRow; ++row) {
-            const float x = 16 * float(column), y = 16 * float(row);
-            if (column == 0 || column == kLastColumn) {
-                put_bank_image(g, kWallImage, x, y);
-                mark_solid(g, column, row);
-                continue;
-            }
-            if (row == kLastRow) {
-                put_bank_image(g, kFloorImage, x, y);
-                mark_solid(g, column, row);
-            }
-            if (row == 0) {
-                put_bank_image(g, kCeilingImage, x, y);
-                mark_solid(g, column, row);
-                put_bank_image(g, kCeilingTrimImage, x, y);
-            }
-        }
-    }
-}
 
 void run_start_up_sequence(Game& g) {
     // The error trap is in place already: main() catches every failure of what follows.
@@ -70,8 +40,8 @@ void start_play(Game& g) {
     g.shell.colour2_blue = 55;
     g.shell.colour2_green = 34;
     for (;;) {
-        build_level(g);
-        run_play_loop(g);
+        if (!build_level(g)) leave_to_dos(g, true);  // the level file is used up
+        if (run_play_loop(g) == PlayOutcome::LeaveGame) leave_to_dos(g, false);
     }
 }
 

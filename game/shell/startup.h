@@ -13,8 +13,4 @@ namespace zb {
 // the playfield frame, presets the score, then alternates level building and play.
 [[noreturn]] void start_play(Game& g);
 
-// The playfield frame: drawn once by start_play and marked Solid in the TileMap. The level
-// tools draw it too, to show a level as the game does.
-void draw_playfield_frame(Game& g);
-
 }  // namespace zb

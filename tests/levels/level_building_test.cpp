@@ -1,11 +1,10 @@
 // build_level over a level file: new levels, restarts with the score of the level's start,
-// and the end of the game after the last level.
+// and the answer that no level is left after the last one.
 #include <gtest/gtest.h>
 
 #include "game/levels/level_builder.h"
 #include "game/levels/score_display.h"
 #include "game/platform/failure.h"
-#include "game/shell/exits.h"
 #include "level_fixture.h"
 
 namespace {
@@ -26,7 +25,7 @@ TEST(LevelBuilding, ANewLevelSetsThePlayVariablesAndDrawsTheFigure) {
     b.g.play.restart_requested = 0;
     b.g.play.walk_speed = 5;
     b.g.play.skip_armed = 1;
-    zb::build_level(b.g);
+    ASSERT_TRUE(zb::build_level(b.g));
     const auto& s = b.g.shell;
     const auto& p = b.g.play;
     EXPECT_EQ(s.level_number, 1);
@@ -44,14 +43,14 @@ TEST(LevelBuilding, ANewLevelSetsThePlayVariablesAndDrawsTheFigure) {
 
 TEST(LevelBuilding, ARestartRebuildsTheSameLevelWithTheScoreOfItsStart) {
     Building b(level_item({{2, 10, 8}, {5, 5, 18}}) + "\r\n" + level_item({{3, 10, 8}}) + "\r\n");
-    zb::build_level(b.g);
+    ASSERT_TRUE(zb::build_level(b.g));
     EXPECT_EQ(b.g.levels.level_start_score, 0);
     // Play collects the boot and a bonus, and the roll-up has shown the points.
     b.g.shell.score = b.g.shell.shown_score = 15113;
     zb::draw_score(b.g, 15113);
     b.g.levels.tile_map.cell_kind[5][5] = zb::CellKind::Empty;
     b.g.play.restart_requested = 1;
-    zb::build_level(b.g);
+    ASSERT_TRUE(zb::build_level(b.g));
     EXPECT_EQ(b.g.shell.level_number, 1);
     EXPECT_EQ(b.g.shell.score, 0);
     EXPECT_EQ(b.g.shell.shown_score, 0);
@@ -63,7 +62,7 @@ TEST(LevelBuilding, ARestartRebuildsTheSameLevelWithTheScoreOfItsStart) {
     // Completing it keeps the points for the next level.
     b.g.shell.score = b.g.shell.shown_score = 5327;
     b.g.play.restart_requested = 0;
-    zb::build_level(b.g);
+    ASSERT_TRUE(zb::build_level(b.g));
     EXPECT_EQ(b.g.shell.level_number, 2);
     EXPECT_EQ(b.g.shell.player_x, 48);
     EXPECT_EQ(b.g.shell.score, 5327);
@@ -72,19 +71,21 @@ TEST(LevelBuilding, ARestartRebuildsTheSameLevelWithTheScoreOfItsStart) {
 
 TEST(LevelBuilding, AfterTheLastLevelOnlyARestartIsServed) {
     Building b(level_item({{4, 10, 8}}) + "\r\n");
-    zb::build_level(b.g);
+    ASSERT_TRUE(zb::build_level(b.g));
     b.g.play.restart_requested = 1;
-    zb::build_level(b.g);  // the file is used up, but the level is built again
+    EXPECT_TRUE(zb::build_level(b.g));  // the file is used up, but the level is built again
     EXPECT_EQ(b.g.shell.level_number, 1);
     b.g.play.restart_requested = 0;
-    EXPECT_THROW(zb::build_level(b.g), zb::ProgramEnded);
-    EXPECT_TRUE(b.pf.in_text_mode());
-    EXPECT_NE(b.pf.text_screen().find("Exiting to DOS !"), std::string::npos);
+    b.g.shell.player_x = 7;
+    EXPECT_FALSE(zb::build_level(b.g));
+    EXPECT_EQ(b.g.shell.level_number, 1);
+    EXPECT_EQ(b.g.shell.player_x, 7) << "nothing is built";
+    EXPECT_FALSE(b.pf.in_text_mode()) << "leaving is the shell's business";
 }
 
 TEST(LevelBuilding, AnEmptyLineIsALevelTooShortToBuild) {
     Building b("\r\n" + level_item({{4, 10, 8}}) + "\r\n");
-    EXPECT_THROW(zb::build_level(b.g), zb::RunTimeFailure);
+    EXPECT_THROW((void)zb::build_level(b.g), zb::RunTimeFailure);
 }
 
 }  // namespace

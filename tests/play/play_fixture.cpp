@@ -91,7 +91,7 @@ PlayGame::PlayGame(const std::string& level, const std::string& keys)
         std::string path = scratch + "/levels.zb";
         std::ofstream(path, std::ios::binary) << level << "\r\n";
         pf.open_text_file(path, 1);
-        zb::build_level(g);
+        if (!zb::build_level(g)) throw std::runtime_error("no level to build");
     }
 }
 
@@ -102,7 +102,11 @@ PlayGame::~PlayGame() {
 std::vector<TraceFrame> PlayGame::play(int n) {
     trace.str("");
     level_ended = false;
-    for (int i = 0; i < n && !level_ended; ++i) level_ended = !zb::run_play_frame(g);
+    zb::PlayOutcome outcome = zb::PlayOutcome::Continue;
+    for (int i = 0; i < n && outcome == zb::PlayOutcome::Continue; ++i) {
+        outcome = zb::run_play_frame(g);
+    }
+    level_ended = outcome == zb::PlayOutcome::LevelEnded;
     return parse_trace(trace.str());
 }
 

@@ -95,6 +95,7 @@ TEST(StartPlay, FrameIsSolidAndNothingElseInTheMapIsWritten) {
     EXPECT_EQ(h.g.shell.score, 0);
     EXPECT_EQ(h.g.shell.player_x, 100) << "the menu's position is left for the builder";
     EXPECT_TRUE(h.pf.in_text_mode());
+    EXPECT_NE(h.pf.text_screen().find("Exiting to DOS !"), std::string::npos);
 }
 
 }  // namespace

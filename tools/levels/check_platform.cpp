@@ -2,7 +2,7 @@
 
 #include "game/assets/image_bank.h"
 #include "game/levels/level_file.h"
-#include "game/shell/startup.h"
+#include "game/levels/playfield_frame.h"
 
 namespace zb::levels {
 

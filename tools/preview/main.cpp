@@ -13,12 +13,12 @@
 #include "game/game.h"
 #include "game/levels/level_builder.h"
 #include "game/levels/level_file.h"
+#include "game/levels/playfield_frame.h"
 #include "game/platform/failure.h"
 #include "game/platform/harness.h"
 #include "game/platform/headless_device.h"
 #include "game/platform/platform.h"
 #include "game/shell/palette_file.h"
-#include "game/shell/startup.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool render_level(int n, const std::filesystem::path& out) {
         p.pf.read_line(zb::kLevelFile);
     }
     if (p.pf.at_end_of_file(zb::kLevelFile)) return false;
-    zb::build_level(p.g);
+    if (!zb::build_level(p.g)) return false;
     char name[32];
     std::snprintf(name, sizeof name, "level-%02d.png", n);
     p.save(out / name);

@@ -144,8 +144,15 @@ enum class Outcome { Goes, Completed, Lost };
 Outcome play_one_frame(Game& g, Port p) {
     set_port(g, p);
     try {
-        if (run_play_frame(g)) return Outcome::Goes;
-        return g.play.restart_requested == 0 ? Outcome::Completed : Outcome::Lost;
+        switch (run_play_frame(g)) {
+            case PlayOutcome::Continue:
+                return Outcome::Goes;
+            case PlayOutcome::LevelEnded:
+                return g.play.restart_requested == 0 ? Outcome::Completed : Outcome::Lost;
+            case PlayOutcome::LeaveGame:
+                break;  // no port the search tries is F10
+        }
+        return Outcome::Lost;
     } catch (const RunTimeFailure&) {
         return Outcome::Lost;  // the figure left the screen
     }

@@ -11,6 +11,7 @@
 
 #include "game/assets/image_bank.h"
 #include "game/levels/level_builder.h"
+#include "game/levels/playfield_frame.h"
 #include "game/platform/device.h"
 #include "game/platform/failure.h"
 #include "game/platform/harness.h"
@@ -74,11 +75,7 @@ struct BuiltLevel {
         load_tile_images(g);
         draw_playfield_frame(g);
         pf.open_text_file("levels.zb", 1);
-        try {
-            for (int n = 1; n <= level; ++n) build_level(g);
-        } catch (const ProgramEnded&) {
-            exists = false;
-        }
+        for (int n = 1; n <= level && exists; ++n) exists = build_level(g);
     }
 };
 

@@ -1,0 +1,37 @@
+# cmake -DROOT=project -DLAYER=play "-DVISIBLE=platform;assets;levels;play" -DSTAMP=file -P
+# Fails when a file of game/LAYER includes a game layer outside VISIBLE, or a project file
+# outside game/ and common/. Includes without a folder (generated headers) are free.
+file(GLOB files ${ROOT}/game/${LAYER}/*.h ${ROOT}/game/${LAYER}/*.cpp)
+set(allowed "common/" "game/numeric.h")
+if(NOT LAYER STREQUAL "platform")
+  list(APPEND allowed "game/game.h")
+endif()
+foreach(layer ${VISIBLE})
+  list(APPEND allowed "game/${layer}/")
+endforeach()
+list(JOIN VISIBLE ", " visible_text)
+
+set(wrong "")
+foreach(file ${files})
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
+    set(ok FALSE)
+    foreach(prefix ${allowed})
+      string(FIND "${included}" "${prefix}" at)
+      if(at EQUAL 0)
+        set(ok TRUE)
+      endif()
+    endforeach()
+    if(NOT ok)
+      file(RELATIVE_PATH name ${ROOT} ${file})
+      string(APPEND wrong "\n  ${name} includes \"${included}\"")
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  message(FATAL_ERROR "Wrong include in game/${LAYER}:${wrong}\n"
+    "game/${LAYER} may include only game/{${visible_text}}, game/numeric.h, "
+    "game/game.h (not in platform) and common/: a layer sees only the layers below it.")
+endif()
+file(TOUCH ${STAMP})
