@@ -21,7 +21,8 @@ class Mixer {
     // The engine must outlive the mixer's use of it; the caller holds the lock or no output runs.
     void add(MusicEngine* engine) { engines_.push_back(engine); }
 
-    // Takes the lock, renders `frames` interleaved stereo frames of every engine, clipped.
+    // Takes the lock, renders `frames` interleaved stereo frames of every engine, summed and
+    // passed through the soft limiter.
     void render(float* stereo, std::size_t frames);
 
     // Frames rendered so far: the sound position of what is played now. Read under the lock.

@@ -1,7 +1,10 @@
 #include "sbsim/fm/fm_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "sbsim/audio/ending.h"
+#include "sbsim/audio/high_pass.h"
 #include "sbsim/audio/resampler.h"
 #include "sbsim/fm/cmf_file.h"
 #include "sbsim/fm/fm_voices.h"
@@ -40,7 +43,9 @@ class FmEngine final : public MusicEngine, private seq::Sink {
         : chip_(fm::make_opl_chip(which)),
           voices_(*chip_),
           player_(*this, fm::opl_native_rate),
-          resampler_(fm::opl_native_rate, output_rate, 1) {}
+          resampler_(fm::opl_native_rate, output_rate, 1),
+          high_pass_(output_rate, 1),
+          ending_(output_rate, 1) {}
 
     bool load(std::vector<uint8_t> file) override {
         auto cmf = fm::read_cmf(file);
@@ -60,11 +65,16 @@ class FmEngine final : public MusicEngine, private seq::Sink {
         player_.set_fixed_pitch_channels(0);
         marker_ = marker_none_yet;
         quiet_frames_ = 0;
+        high_pass_.reset();
+        ending_.sound();
     }
     void stop() override { player_.stop(); }
     void pause() override { player_.pause(); }
     void resume() override {
+        if (!player_.paused()) return;
+        if (ending_.ending()) end_sound();  // continued within the pause's fade
         quiet_frames_ = 0;
+        ending_.sound();
         player_.resume();
     }
     bool playing() const override { return player_.playing(); }
@@ -80,13 +90,18 @@ class FmEngine final : public MusicEngine, private seq::Sink {
     void set_repeat(uint16_t count) override { player_.set_repeat(count); }
 
     void render(float* stereo, std::size_t frames) override {
-        if (!player_.playing() && quiet_frames_ > quiet_after) return;
+        if (!ending_.audible() && quiet_frames_ > quiet_after) return;
         mono_.resize(frames);
+        chip_peak_ = 0;
         resampler_.render(mono_.data(), frames, [this](float* dst, std::size_t n) {
             chip_out_ = dst;
             player_.run(n);
-            if (!player_.playing()) quiet_frames_ += n;
+            if (!ending_.audible()) quiet_frames_ += n;
         });
+        // Once the sound has ended, the chip only runs on until the silenced voices are still.
+        if (!ending_.audible()) return;
+        high_pass_.process(mono_.data(), frames);
+        if (ending_.process(mono_.data(), frames, chip_peak_ <= died_away_level)) end_sound();
         for (std::size_t i = 0; i < frames; ++i) {
             stereo[2 * i] += mono_[i];
             stereo[2 * i + 1] += mono_[i];
@@ -94,11 +109,14 @@ class FmEngine final : public MusicEngine, private seq::Sink {
     }
 
   private:
-    // Once stopped or paused, the released voices have faded after this many chip frames
+    // Once the sound has ended, the silenced voices have faded after this many chip frames
     // (about 80 ms), and the chip need not run until the music goes on.
     static constexpr std::size_t quiet_after = 4096;
+    // A block whose chip samples stay within this many steps of zero has died away.
+    static constexpr int died_away_level = 1;
 
     void play_event(const seq::Event& e, const seq::Timeline&) override {
+        if (ending_.ending()) return;  // a stop's releases: the fade closes those notes
         switch (e.kind()) {
             case 0x80:
                 voices_.note_off(e.channel(), e.data1);
@@ -136,12 +154,23 @@ class FmEngine final : public MusicEngine, private seq::Sink {
         }
     }
 
-    void silence() override { voices_.silence(); }
+    // Stop and pause fade the sound out; the end of the music lets the released notes ring.
+    // The voices are silenced once the ending is over.
+    void silence() override { ending_.fade_out(); }
+    void ended() override { ending_.ring_out(); }
+    void end_sound() {
+        voices_.silence();
+        high_pass_.reset();
+        quiet_frames_ = 0;
+    }
 
     void render(std::size_t frames) override {
         pcm_.resize(frames);
         chip_->generate(pcm_.data(), frames);
-        for (std::size_t i = 0; i < frames; ++i) chip_out_[i] = pcm_[i] * chip_scale;
+        for (std::size_t i = 0; i < frames; ++i) {
+            chip_out_[i] = pcm_[i] * chip_scale;
+            chip_peak_ = std::max(chip_peak_, std::abs(int{pcm_[i]}));
+        }
         chip_out_ += frames;
     }
 
@@ -151,6 +180,9 @@ class FmEngine final : public MusicEngine, private seq::Sink {
     Resampler resampler_;
     int marker_ = 0;
     std::size_t quiet_frames_ = 0;
+    HighPass high_pass_;
+    Ending ending_;
+    int chip_peak_ = 0;  // of the chip frames rendered for the present block
     float* chip_out_ = nullptr;
     std::vector<int16_t> pcm_;
     std::vector<float> mono_;

@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "sbsim/audio/ending.h"
+#include "sbsim/audio/high_pass.h"
 #include "sbsim/midi/smf_file.h"
 #include "sbsim/sequencer/player.h"
 
@@ -33,7 +35,11 @@ void quiet_synth_logging() {
 class FluidMidiEngine final : public MidiEngine, private seq::Sink {
   public:
     FluidMidiEngine(int output_rate, fluid_settings_t* settings, fluid_synth_t* synth)
-        : settings_(settings), synth_(synth), player_(*this, output_rate) {
+        : settings_(settings),
+          synth_(synth),
+          player_(*this, output_rate),
+          high_pass_(output_rate, 2),
+          ending_(output_rate, 2) {
         apply_format();
     }
     ~FluidMidiEngine() override {
@@ -54,11 +60,18 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
         player_.stop();
         fluid_synth_system_reset(synth_);
         setups_ = {};
-        player_.play();
+        high_pass_.reset();
+        player_.play();  // stops first, which would start a fade
+        ending_.sound();
     }
     void stop() override { player_.stop(); }
     void pause() override { player_.pause(); }
-    void resume() override { player_.resume(); }
+    void resume() override {
+        if (!player_.paused()) return;
+        if (ending_.ending()) end_sound();  // continued within the pause's fade
+        ending_.sound();
+        player_.resume();
+    }
     bool playing() const override { return player_.playing(); }
     bool paused() const override { return player_.paused(); }
     int marker() const override { return 0; }  // markers are an FM feature
@@ -78,9 +91,14 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
     midi::MidiFormat midi_format() const override { return format_; }
 
     void render(float* stereo, std::size_t frames) override {
-        if (!player_.playing()) return;  // stopped or paused: no sound at all, no tail
-        out_ = stereo;
+        if (!ending_.audible()) return;
+        block_.assign(2 * frames, 0.0f);
+        out_ = block_.data();
         player_.run(frames);
+        high_pass_.process(block_.data(), frames);
+        const bool died_away = fluid_synth_get_active_voice_count(synth_) == 0;
+        if (ending_.process(block_.data(), frames, died_away)) end_sound();
+        for (std::size_t i = 0; i < 2 * frames; ++i) stereo[i] += block_[i];
     }
 
   private:
@@ -101,6 +119,7 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
     }
 
     void play_event(const seq::Event& e, const seq::Timeline& timeline) override {
+        if (ending_.ending()) return;  // a stop's releases: the fade closes those notes
         if (e.status == 0xFF) {
             if (uint32_t tempo = midi::tempo_of(e, timeline))
                 player_.set_tick_rate(ticks_per_quarter_ * 1e6 / tempo);
@@ -165,7 +184,14 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
         }
     }
 
-    void silence() override { fluid_synth_all_sounds_off(synth_, -1); }
+    // Stop and pause fade the sound out; the end of the music lets it ring. The voices are cut
+    // once the ending is over.
+    void silence() override { ending_.fade_out(); }
+    void ended() override { ending_.ring_out(); }
+    void end_sound() {
+        fluid_synth_all_sounds_off(synth_, -1);
+        high_pass_.reset();
+    }
 
     void render(std::size_t frames) override {
         scratch_.resize(2 * frames);
@@ -180,7 +206,10 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
     midi::MidiFormat format_ = midi::MidiFormat::general;
     double ticks_per_quarter_ = 96;
     std::array<ChannelSetup, 16> setups_{};
+    HighPass high_pass_;
+    Ending ending_;
     float* out_ = nullptr;
+    std::vector<float> block_;
     std::vector<float> scratch_;
 };
 
@@ -197,7 +226,8 @@ std::unique_ptr<MidiEngine> make_midi_engine(int output_rate, const std::string&
     fluid_settings_setnum(settings, "synth.sample-rate", output_rate);
     fluid_settings_setnum(settings, "synth.gain", 0.5);
     fluid_settings_setint(settings, "synth.chorus.active", 0);
-    // No effects: "all sound off" must leave no tail behind, and the driver stays cheap.
+    // No effects: nothing may ring on after a fade or a tail has ended, and the driver stays
+    // cheap.
     fluid_settings_setint(settings, "synth.reverb.active", 0);
     fluid_settings_setint(settings, "synth.polyphony", 128);
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);  // the mixer's lock guards it

@@ -26,8 +26,9 @@ void Player::play() {
 }
 
 void Player::stop() {
-    release_held();
+    // Silence first: a sink that fades out then knows that the releases belong to the stop.
     sink_.silence();
+    release_held();
     state_ = State::stopped;
     next_ = 0;
     tick_pos_ = 0;
@@ -104,7 +105,7 @@ void Player::dispatch_due() {
 void Player::end_pass() {
     release_held();
     if (passes_left_ == 0) {
-        sink_.silence();
+        sink_.ended();
         state_ = State::stopped;
         next_ = 0;
         tick_pos_ = 0;

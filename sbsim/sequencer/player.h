@@ -17,8 +17,11 @@ class Sink {
     virtual ~Sink() = default;
     // A channel message, meta or system-exclusive event, notes already transposed.
     virtual void play_event(const Event& e, const Timeline& timeline) = 0;
-    // Every sounding note off at once (stop, pause, the end of the music).
+    // Every sounding note off at once (stop, pause); at a stop, the releases of the held
+    // notes follow.
     virtual void silence() = 0;
+    // The last pass is over and its notes released; what still sounds may ring out.
+    virtual void ended() { silence(); }
     // Produces the next `frames` frames of sound; the player interleaves it with events.
     virtual void render(std::size_t frames) = 0;
 };

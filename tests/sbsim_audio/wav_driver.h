@@ -59,6 +59,8 @@ class WavDriver {
         double now = since();
         if (t > now) std::this_thread::sleep_for(std::chrono::duration<double>(t - now));
     }
+    // What `sbsim status` says now.
+    std::string status() { return driver_.sbsim({"status"}).out; }
     // Runs `music` and returns its standard output.
     std::string music_output(const std::vector<std::string>& arguments) {
         return driver_.music(arguments).out;

@@ -1,6 +1,7 @@
 // Measurements on rendered sound for the audio tests: level, pitch and note onsets.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -68,6 +69,40 @@ inline std::vector<std::size_t> onsets(std::span<const float> s, int rate, doubl
         above = now;
     }
     return out;
+}
+
+// The largest change from one sample to the next.
+inline double largest_step(std::span<const float> s) {
+    double worst = 0;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        worst = std::max(worst, double(std::fabs(s[i] - s[i - 1])));
+    return worst;
+}
+
+// How sound dies away: its level in 10 ms windows, in dB of full scale, counted down to
+// `floor_db` (a window below it counts as the floor).
+struct TailShape {
+    double fall_db = 0;        // from the first window to the quietest one
+    double worst_step_db = 0;  // the largest fall from one window to the next
+    double silent_from = -1;   // seconds to the first sample after which all are exactly 0
+};
+
+inline TailShape tail_shape(std::span<const float> s, int rate, double floor_db = -80) {
+    TailShape t;
+    const auto win = std::size_t(rate / 100);
+    std::vector<double> levels;
+    for (std::size_t i = 0; i + win <= s.size(); i += win) {
+        const double level = rms(s.subspan(i, win));
+        levels.push_back(std::max(floor_db, level > 0 ? 20 * std::log10(level) : floor_db));
+    }
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        t.fall_db = std::max(t.fall_db, levels.front() - levels[i]);
+        t.worst_step_db = std::max(t.worst_step_db, levels[i - 1] - levels[i]);
+    }
+    std::size_t last = s.size();
+    while (last > 0 && s[last - 1] == 0) --last;
+    if (last < s.size()) t.silent_from = double(last) / rate;
+    return t;
 }
 
 }  // namespace probe

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "sbsim/fm/fm_engine.h"
 #include "tests/sbsim_fm/audio_probe.h"
@@ -165,6 +166,49 @@ TEST_P(Emulators, ChordsOnOneChannelUseSeveralVoices) {
                    probe::power_at(steady, rate, 440);
     for (double hz : {220.0, 329.63, 440.0}) {
         EXPECT_GT(probe::power_at(steady, rate, hz), total / 10) << hz;
+    }
+}
+
+TEST_P(Emulators, AtTheEndOfTheLastPassTheReleaseRingsOutAndThenFallsSilent) {
+    // Release rates from one that dies away within the bound to one that never ends by
+    // itself; the same tone otherwise.
+    for (const uint8_t release : {0x07, 0x05, 0x00}) {
+        fixture::InstrumentRecord tone = fixture::sine_tone;
+        tone[6] = tone[7] = release;
+        ASSERT_TRUE(engine->load(fixture::held_note(69, 96, tone)));  // released at its end
+        engine->play();
+        const auto music = probe::render(*engine, rate, 1.01);
+        EXPECT_FALSE(engine->playing()) << int(release);
+        EXPECT_EQ(engine->marker(), 0) << int(release);
+        const auto tail = probe::render(*engine, rate, 3.0);
+        const auto shape = probe::tail_shape(tail, rate);
+        std::printf(
+            "release %d: music %.1f dB, tail falls %.1f dB, worst step %.1f dB, "
+            "silent after %.3f s\n",
+            release, 20 * std::log10(probe::rms(between(music, 0.5, 1.0))), shape.fall_db,
+            shape.worst_step_db, shape.silent_from);
+        EXPECT_GT(probe::rms(between(tail, 0, 0.05)), 0.01) << int(release);
+        EXPECT_GE(shape.fall_db, 20) << int(release);
+        EXPECT_LE(shape.worst_step_db, 12) << int(release);
+        EXPECT_GE(shape.silent_from, 0) << int(release);
+        EXPECT_LE(shape.silent_from, 2.0 + 0.011) << int(release);
+    }
+}
+
+TEST_P(Emulators, StopAndPauseFadeWithoutAClick) {
+    for (const bool pausing : {false, true}) {
+        ASSERT_TRUE(engine->load(fixture::held_note(69, 960)));
+        engine->play();
+        const auto music = probe::render(*engine, rate, 0.5);
+        pausing ? engine->pause() : engine->stop();
+        const auto after = probe::render(*engine, rate, 0.5);
+        std::vector<float> around(music.end() - rate / 100, music.end());
+        around.insert(around.end(), after.begin(), after.begin() + rate / 20);
+        EXPECT_LE(probe::largest_step(around), probe::largest_step(between(music, 0.25, 0.5)))
+            << pausing;
+        const auto shape = probe::tail_shape(after, rate);
+        EXPECT_GE(shape.silent_from, 0) << pausing;
+        EXPECT_LE(shape.silent_from, 0.05) << pausing;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "sbsim/midi/smf_file.h"
@@ -85,20 +87,72 @@ TEST(MidiEngine, FormatChangeSilencesWhatPlaysNow) {
     EXPECT_LT(rms(render(*e, 0.2)), kSilent);
 }
 
-TEST(MidiEngine, StopAndPauseSilenceAtOnceAndContinueSoundsAgain) {
+TEST(MidiEngine, StopAndPauseSilenceAfterTheirShortFadeAndContinueSoundsAgain) {
     auto e = engine();
     ASSERT_TRUE(e->load(held_note(0, 69)));
     e->play();
     EXPECT_GT(rms(render(*e, 0.2)), kSounds);
     e->pause();
     EXPECT_TRUE(e->paused());
+    render(*e, 0.01);  // the fade
     EXPECT_LT(rms(render(*e, 0.1)), kSilent);
     e->resume();
     EXPECT_TRUE(e->playing());
     EXPECT_GT(rms(render(*e, 0.2)), kSounds);
     e->stop();
     EXPECT_FALSE(e->playing() || e->paused());
+    render(*e, 0.01);
     EXPECT_LT(rms(render(*e, 0.1)), kSilent);
+}
+
+// A note still held when the music ends after one second, on `program`.
+Bytes held_to_the_end(uint8_t program) {
+    return smf(0, 96,
+               {track_chunk({{0, {0xC0, program}}, {0, {0x90, 69, 100}}, {192, {0xFF, 0x2F, 0x00}}},
+                            false)});
+}
+
+TEST(MidiEngine, AtItsOwnEndTheMusicRingsOutAndThenFallsSilent) {
+    const struct {
+        uint8_t program;
+        const char* name;
+    } cases[] = {{0, "piano"}, {48, "strings"}, {89, "warm pad"}, {19, "church organ"}};
+    for (const auto& c : cases) {
+        auto e = engine();
+        ASSERT_TRUE(e->load(held_to_the_end(c.program)));
+        e->play();
+        const auto music = render(*e, 1.01);
+        EXPECT_FALSE(e->playing()) << c.name;  // the driver's status does not wait for the tail
+        const auto tail = render(*e, 3.0);
+        const auto shape = probe::tail_shape(tail, kRate);
+        std::printf(
+            "%s: music %.1f dB, tail falls %.1f dB, worst step %.1f dB, silent after %.3f s\n",
+            c.name, 20 * std::log10(rms(music)), shape.fall_db, shape.worst_step_db,
+            shape.silent_from);
+        EXPECT_GT(rms({tail.begin(), tail.begin() + kRate / 20}), kSilent * 10) << c.name;
+        EXPECT_GE(shape.fall_db, 20) << c.name;
+        EXPECT_LE(shape.worst_step_db, 12) << c.name;
+        EXPECT_GE(shape.silent_from, 0) << c.name;
+        EXPECT_LE(shape.silent_from, 2.0 + 0.011) << c.name;
+    }
+}
+
+TEST(MidiEngine, StopAndPauseFadeWithoutAClick) {
+    for (const bool pausing : {false, true}) {
+        auto e = engine();
+        ASSERT_TRUE(e->load(held_note(0, 69)));
+        e->play();
+        const auto music = render(*e, 0.5);
+        const std::vector<float> own(music.begin() + kRate / 4, music.end());
+        pausing ? e->pause() : e->stop();
+        auto around = std::vector<float>(music.end() - kRate / 100, music.end());
+        const auto after = render(*e, 0.5);
+        around.insert(around.end(), after.begin(), after.begin() + kRate / 20);
+        EXPECT_LE(probe::largest_step(around), probe::largest_step(own)) << pausing;
+        const auto shape = probe::tail_shape(after, kRate);
+        EXPECT_GE(shape.silent_from, 0) << pausing;
+        EXPECT_LE(shape.silent_from, 0.05) << pausing;
+    }
 }
 
 TEST(MidiEngine, TransposesButNotTheDrums) {

@@ -2,6 +2,8 @@
 // output is a WAV file, checked on what the driver really rendered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/sbsim_audio/wav_driver.h"
 #include "tests/sbsim_fm/audio_probe.h"
 #include "tests/sbsim_fm/fixtures.h"
@@ -130,6 +132,64 @@ TEST(DriverMidi, FmAndMidiPlayTogetherIntoOneOutput) {
     const double between = probe::power_at(both, rate, 550);
     EXPECT_GT(a4, 100 * between);
     EXPECT_GT(e5, 100 * between);
+}
+
+TEST(DriverMidi, AtItsOwnEndASongRingsOutWhileTheStatusSaysItEnded) {
+    WavDriver d(kWithMidi);
+    // Strings holding A4 when the song ends after one second: a long release.
+    d.file("END.MID",
+           t::smf(0, 96,
+                  {t::track_chunk(
+                      {{0, {0xC0, 48}}, {0, {0x90, 69, 100}}, {192, {0xFF, 0x2F, 0x00}}}, false)}));
+    auto play = d.music({"/PLAY:END"});
+    d.wait_until(play.second + 1.3);
+    EXPECT_NE(d.status().find("MIDI: stopped, END.MID loaded"), std::string::npos);
+    d.wait_until(play.second + 3.5);
+    int rate = 0;
+    auto s = d.finish(rate);
+    ASSERT_GT(rate, 0);
+    // The end lies in the file between play.second + 1 - start_took and play.second + 1.
+    const double end = play.second + 1;
+    EXPECT_GT(probe::rms(seconds(s, rate, end + 0.02, end + 0.1)), kSounds);
+    auto tail = seconds(s, rate, end, end + 2.4);
+    const auto shape = probe::tail_shape(tail, rate);
+    EXPECT_GE(shape.fall_db, 20);
+    EXPECT_LE(shape.worst_step_db, 12);
+    EXPECT_GE(shape.silent_from, 0);
+    EXPECT_LE(shape.silent_from, 2.0 + 0.02);
+}
+
+TEST(DriverMidi, StopAndPauseFadeToSilenceWithoutAClick) {
+    const struct {
+        const char* file;
+        const char* command;
+    } cases[] = {{"NOTE.CMF", "/STOP"},
+                 {"NOTE.CMF", "/PAUSE"},
+                 {"NOTE.MID", "/STOP"},
+                 {"NOTE.MID", "/PAUSE"}};
+    for (const auto& c : cases) {
+        WavDriver d(kWithMidi);
+        d.file("NOTE.CMF", fixture::held_note(69, 960));
+        d.file("NOTE.MID", held_note(0, 69));
+        auto play = d.music({std::string("/PLAY:") + c.file});
+        d.wait_until(play.second + 0.6);
+        auto command = d.music({c.command});
+        d.wait_until(command.second + 0.3);
+        int rate = 0;
+        auto s = d.finish(rate);
+        ASSERT_GT(rate, 0);
+        const double u = d.start_took;
+        const double own =
+            probe::largest_step(seconds(s, rate, play.second + 0.2, command.first - u));
+        EXPECT_GT(own, 0) << c.file << " " << c.command;
+        EXPECT_LE(probe::largest_step(seconds(s, rate, command.first - u, command.second + 0.3)),
+                  own)
+            << c.file << " " << c.command;
+        const auto after = seconds(s, rate, command.second + 0.05, command.second + 0.3);
+        EXPECT_FALSE(after.empty());
+        EXPECT_TRUE(std::ranges::all_of(after, [](float x) { return x == 0; }))
+            << c.file << " " << c.command;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// How an engine's sound leaves the air. STOP and PAUSE go through a short fade instead of a
+// cut; at the music's own end the released notes ring out until they have died away, within
+// a bound, and a longer fade closes what still sounds then. Afterwards the engine adds
+// nothing at all: the output is digital silence.
+#pragma once
+
+#include <cstddef>
+
+namespace sbsim {
+
+inline constexpr double stop_fade_seconds = 0.005;
+inline constexpr double max_tail_seconds = 2.0;  // release rendered after the end, fade included
+// What still sounds near the bound falls this far, evenly in decibels, then the short fade
+// closes it: no audible step anywhere.
+inline constexpr double tail_fade_seconds = 0.25;
+inline constexpr double tail_fade_db = 60;
+
+class Ending {
+  public:
+    // `channels` interleaved channels at `rate` frames per second.
+    Ending(int rate, int channels);
+
+    void sound();     // full gain: a play starts or continues
+    void fade_out();  // STOP or PAUSE
+    void ring_out();  // the music ended by itself, its notes released
+
+    // The engine must render (and pass its sound through process) while this holds.
+    bool audible() const { return state_ != State::silent; }
+    // Whether the end of the music is ringing out or a fade is under way.
+    bool ending() const { return state_ == State::ringing || state_ == State::fading; }
+
+    // Applies the gain to one rendered block. `died_away`: the engine's voices are all quiet.
+    // True when the sound ended within this block: the engine silences its voices then and
+    // adds nothing more until sound() is called.
+    bool process(float* interleaved, std::size_t frames, bool died_away);
+
+  private:
+    enum class State { silent, sounding, ringing, fading };
+    void start_fade(double seconds, double depth_db);
+    double fade_gain(std::size_t frame) const;
+
+    int rate_;
+    int channels_;
+    State state_ = State::silent;
+    std::size_t tail_frames_ = 0;  // rendered since the end
+    double fade_from_ = 1;         // the gain when the fade began
+    double fade_depth_db_ = 0;     // fallen evenly over the fade, before its closing part
+    std::size_t fade_length_ = 0, fade_close_ = 0, fade_done_ = 0;
+};
+
+}  // namespace sbsim
