@@ -12,13 +12,15 @@ namespace music {
 
 namespace {
 
+using sbsim::protocol::KindFunctions;
+
 // What each kind of music goes to in the driver; "other" is handled as MIDI.
 struct KindRow {
-    uint16_t load, play, availability_bit, buffer;
+    const KindFunctions& driver;
     int kind_word;  // for report_error: 0 "FM", non-zero "MIDI"
 };
-constexpr KindRow fm_row = {0x0100, 0x0101, fm_bit, 0, 0};
-constexpr KindRow midi_row = {0x0500, 0x0501, midi_bit, 4, 1};
+constexpr KindRow fm_row = {sbsim::protocol::fm_functions, 0};
+constexpr KindRow midi_row = {sbsim::protocol::midi_functions, 1};
 
 const KindRow& row_of(MusicKind kind) {
     return kind == MusicKind::fm ? fm_row : midi_row;
@@ -70,23 +72,23 @@ void start_music(Player& p, const std::string& value) {
         return;
     }
     const KindRow& k = row_of(music_file_kind(name));
-    if ((p.music_available & k.availability_bit) == 0) {
+    if ((p.music_available & k.driver.bit) == 0) {
         report_error(p, m1004, k.kind_word);
         return;
     }
-    if (p.sbsim.sbsim_call(0x0005, k.buffer).cx == 0) {
+    if (p.sbsim.sbsim_call(Function::music_buffer, k.driver.buffer).cx == 0) {
         report_error(p, m1005, k.kind_word);
         return;
     }
     // The driver never opens a name: the open file goes with the call.
     const int file = open_dos_file(name);
-    const uint16_t answer = p.sbsim.load_call(k.load, name, file).ax;
+    const uint16_t answer = p.sbsim.load_call(k.driver.load, name, file).ax;
     if (file >= 0) close(file);
-    if (answer != 0) {
-        report_error(p, answer == 27 ? m1008 : m1003);
+    if (answer != sbsim::protocol::load_done) {
+        report_error(p, answer == sbsim::protocol::load_already_active ? m1008 : m1003);
         return;
     }
-    p.sbsim.sbsim_call(k.play, 0);
+    p.sbsim.sbsim_call(k.driver.play, 0);
     read_music_status(p);
 }
 
@@ -100,16 +102,16 @@ void restart_music(Player& p) {
         chosen = &midi_row;
     } else if (p.music_available == fm_bit) {
         chosen = &fm_row;
-    } else if (p.sbsim.sbsim_call(0x0005, midi_row.buffer).cx != 0) {
+    } else if (p.sbsim.sbsim_call(Function::music_buffer, midi_row.driver.buffer).cx != 0) {
         chosen = &midi_row;
-    } else if (p.sbsim.sbsim_call(0x0005, fm_row.buffer).cx != 0) {
+    } else if (p.sbsim.sbsim_call(Function::music_buffer, fm_row.driver.buffer).cx != 0) {
         chosen = &fm_row;
     }
     if (chosen != nullptr) {
-        p.sbsim.sbsim_call(chosen->play, 0);
+        p.sbsim.sbsim_call(chosen->driver.play, 0);
         read_music_status(p);
         if (p.music_status == 0) {
-            p.sbsim.sbsim_call(chosen == &fm_row ? midi_row.play : fm_row.play, 0);
+            p.sbsim.sbsim_call(chosen == &fm_row ? midi_row.driver.play : fm_row.driver.play, 0);
             read_music_status(p);
         }
     }

@@ -4,16 +4,17 @@
 #include <cstdint>
 
 #include "music/sbsim_link.h"
+#include "sbsim/protocol/functions.h"
 
 namespace music {
 
-constexpr uint16_t fm_bit = 1;
-constexpr uint16_t midi_bit = 16;
+using sbsim::protocol::fm_bit;
+using sbsim::protocol::midi_bit;
 
 struct Player {
     SbsimLink& sbsim;
-    uint16_t music_available = 0;  // function 0x0001 AND 17, read once per run
-    uint16_t music_status = 0;     // function 0x0003 AND 17, read again where a command says
+    uint16_t music_available = 0;  // read once per run
+    uint16_t music_status = 0;     // read again where a command says
     bool debug_on = false;
 };
 

@@ -69,7 +69,8 @@ void run_options(const std::vector<std::string>& arguments) {
     if (!sbsim.find_sbsim()) return;
     Player p{sbsim};
     try {
-        p.music_available = sbsim.sbsim_call(0x0001, 0).ax & 17;
+        p.music_available = sbsim.sbsim_call(sbsim::protocol::Function::music_available, 0).ax &
+                            sbsim::protocol::music_bits;
         read_music_status(p);
         for (const std::string& argument : arguments) {
             Option option{};

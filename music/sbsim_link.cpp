@@ -15,10 +15,10 @@ Registers SbsimLink::call(const Request& request, int file) {
     return answer->out;
 }
 
-Registers SbsimLink::sbsim_call(uint16_t function, uint16_t argument) {
+Registers SbsimLink::sbsim_call(Function function, uint16_t argument) {
     Request r;
     r.kind = RequestKind::function;
-    r.bx = function;
+    r.bx = sbsim::protocol::number(function);
     r.ax = argument;
     r.cx = registers_.cx;
     r.dx = registers_.dx;
@@ -26,10 +26,10 @@ Registers SbsimLink::sbsim_call(uint16_t function, uint16_t argument) {
     return registers_;
 }
 
-Registers SbsimLink::load_call(uint16_t function, const std::string& name, int file) {
+Registers SbsimLink::load_call(Function function, const std::string& name, int file) {
     Request r;
     r.kind = RequestKind::function;
-    r.bx = function;
+    r.bx = sbsim::protocol::number(function);
     r.ax = 0;  // the name's offset in the data segment: here the name travels with the call
     r.cx = registers_.cx;
     r.dx = registers_.dx;
@@ -38,11 +38,11 @@ Registers SbsimLink::load_call(uint16_t function, const std::string& name, int f
     return registers_;
 }
 
-void SbsimLink::entry_call(uint16_t driver, uint16_t function, uint16_t value) {
+void SbsimLink::entry_call(uint16_t driver, EntryFunction function, uint16_t value) {
     Request r;
     r.kind = RequestKind::entry;
     r.entry = driver;
-    r.bx = function;
+    r.bx = sbsim::protocol::number(function);
     r.ax = value;
     call(r);
 }

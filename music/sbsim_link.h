@@ -7,9 +7,12 @@
 #include <string>
 
 #include "sbsim/protocol/client.h"
+#include "sbsim/protocol/functions.h"
 
 namespace music {
 
+using sbsim::protocol::EntryFunction;
+using sbsim::protocol::Function;
 using sbsim::protocol::Registers;
 
 // The driver went away during a run: the run ends as if it had never been there.
@@ -23,11 +26,11 @@ class SbsimLink {
     bool find_sbsim();
 
     // sbsim_call: BX = function, AX = argument; CX and DX hold what the last call returned.
-    Registers sbsim_call(uint16_t function, uint16_t argument);
+    Registers sbsim_call(Function function, uint16_t argument);
     // A load function: the resolved name and its open file (-1 when it could not be opened).
-    Registers load_call(uint16_t function, const std::string& name, int file);
-    // A call of the entry point of driver 0 (FM) or 5 (MIDI); the result is not used.
-    void entry_call(uint16_t driver, uint16_t function, uint16_t value);
+    Registers load_call(Function function, const std::string& name, int file);
+    // A call of a driver's entry point; the result is not used.
+    void entry_call(uint16_t driver, EntryFunction function, uint16_t value);
     // The 16-bit word at `offset` of music buffer `buffer`, which lives in the driver's memory.
     uint16_t buffer_word(uint16_t buffer, uint16_t offset);
 

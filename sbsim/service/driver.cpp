@@ -10,15 +10,15 @@
 
 namespace sbsim::service {
 
+using protocol::fm_bit;
+using protocol::Function;
+using protocol::midi_bit;
 using protocol::Registers;
 
 namespace {
 
-constexpr uint16_t fm_bit = 1;
-constexpr uint16_t midi_bit = 16;
 constexpr uint16_t nothing_to_do = 1;
-constexpr double pit_hz = 1193180.0;       // the timer input clock that a divisor divides
-constexpr uint16_t cmf_clock_offset = 12;  // a CMF file's own clock ticks per second
+constexpr uint16_t no_such_function = 0xFFFF;  // with the carry set
 
 // Far addresses the driver hands out. Nothing dereferences them; they only have to be stable
 // and tell the two drivers and the two buffers apart.
@@ -54,12 +54,6 @@ bool Driver::active(const KindState& k) const {
     return k.engine->playing() || k.engine->paused();
 }
 
-KindState* Driver::kind_of_function(uint16_t bx) {
-    if ((bx >> 8) == 0x01) return &fm_;
-    if ((bx >> 8) == 0x05) return &midi_;
-    return nullptr;
-}
-
 KindState* Driver::kind_of_driver(uint16_t number) {
     if (number == fm_.driver_number) return &fm_;
     if (number == midi_.driver_number) return &midi_;
@@ -76,32 +70,38 @@ KindState* Driver::kind_of_buffer(uint16_t number) {
     return const_cast<KindState*>(std::as_const(*this).kind_of_buffer(number));
 }
 
-void Driver::availability(Registers& out) const {
-    out.ax =
+void Driver::availability(Call& c) {
+    c.out.ax =
         static_cast<uint16_t>((available(fm_) ? fm_bit : 0) | (available(midi_) ? midi_bit : 0));
 }
 
-void Driver::entry_point(uint16_t driver, Registers& out) {
-    const KindState* k = kind_of_driver(driver);
-    out.carry = k == nullptr || !available(*k);
-    if (out.carry) return;
-    out.dx = driver_segment;
-    out.ax = static_cast<uint16_t>(k->driver_number << 8);
+void Driver::entry_point(Call& c) {
+    const KindState* k = kind_of_driver(c.request.ax);
+    c.out.carry = k == nullptr || !available(*k);
+    if (c.out.carry) return;
+    c.out.dx = driver_segment;
+    c.out.ax = static_cast<uint16_t>(k->driver_number << 8);
 }
 
-void Driver::status(Registers& out) const {
-    out.ax = static_cast<uint16_t>((active(fm_) ? fm_bit : 0) | (active(midi_) ? midi_bit : 0));
+void Driver::status(Call& c) {
+    c.out.ax = static_cast<uint16_t>((active(fm_) ? fm_bit : 0) | (active(midi_) ? midi_bit : 0));
 }
 
-void Driver::music_buffer(uint16_t buffer, Registers& out) {
-    const KindState* k = kind_of_buffer(buffer);
-    out.cx = k != nullptr && k->buffer_allocated ? 1 : 0;
-    if (out.cx == 0) return;
-    out.dx = static_cast<uint16_t>(buffer_segment + 0x1000 * (k == &midi_));
-    out.ax = 0;
+void Driver::music_buffer(Call& c) {
+    const KindState* k = kind_of_buffer(c.request.ax);
+    c.out.cx = k != nullptr && k->buffer_allocated ? 1 : 0;
+    if (c.out.cx == 0) return;
+    c.out.dx = static_cast<uint16_t>(buffer_segment + 0x1000 * (k == &midi_));
+    c.out.ax = 0;
 }
 
-uint16_t Driver::load(KindState& k, const std::string& name, int file) {
+void Driver::load(Call& c) {
+    c.out.ax = load_answer(*c.kind, c.request.name, c.file);
+    c.file = -1;  // read_handed_file closed it
+}
+
+uint16_t Driver::load_answer(KindState& k, const std::string& name, int file) {
+    using namespace protocol;
     if (!available(k)) return load_kind_missing;
     if (!k.buffer_allocated) return load_no_buffer;
     // A running process keeps its music: loading over it would pull the bytes from under a
@@ -126,37 +126,78 @@ uint16_t Driver::load(KindState& k, const std::string& name, int file) {
     return load_done;
 }
 
-uint16_t Driver::kind_function(KindState& k, uint8_t function, uint16_t ax) {
-    constexpr uint8_t current_marker = 5;
-    // A kind that is not installed plays nothing, so it has no current marker either.
-    if (!available(k)) return function == current_marker ? 0 : nothing_to_do;
+template <class Action>
+uint16_t Driver::on_engine(const KindState& k, uint16_t absent, Action action) {
+    if (!available(k)) return absent;
     std::lock_guard<std::mutex> hold(lock_);
-    MusicEngine& e = *k.engine;
-    switch (function) {
-        case 1:
-            if (!e.loaded()) return nothing_to_do;
-            e.play();
-            return 0;
-        case 2:
-            e.stop();
-            return 0;
-        case 3:
-            if (!e.playing()) return nothing_to_do;
-            e.pause();
-            return 0;
-        case 4:
-            if (!e.paused()) return nothing_to_do;
-            e.resume();
-            return 0;
-        case current_marker:
-            return e.playing() || e.paused() ? static_cast<uint16_t>(e.marker()) : 0;
-        case 6:
-            if (ax > 2 || midi_formats_ == nullptr) return nothing_to_do;
-            midi_formats_->set_midi_format(static_cast<midi::MidiFormat>(ax));
-            return 0;
-    }
-    return nothing_to_do;
+    return action(*k.engine);
 }
+
+void Driver::play(Call& c) {
+    c.out.ax = on_engine(*c.kind, nothing_to_do, [](MusicEngine& e) -> uint16_t {
+        if (!e.loaded()) return nothing_to_do;
+        e.play();
+        return 0;
+    });
+}
+
+void Driver::stop(Call& c) {
+    c.out.ax = on_engine(*c.kind, nothing_to_do, [](MusicEngine& e) -> uint16_t {
+        e.stop();
+        return 0;
+    });
+}
+
+void Driver::pause(Call& c) {
+    c.out.ax = on_engine(*c.kind, nothing_to_do, [](MusicEngine& e) -> uint16_t {
+        if (!e.playing()) return nothing_to_do;
+        e.pause();
+        return 0;
+    });
+}
+
+void Driver::resume(Call& c) {
+    c.out.ax = on_engine(*c.kind, nothing_to_do, [](MusicEngine& e) -> uint16_t {
+        if (!e.paused()) return nothing_to_do;
+        e.resume();
+        return 0;
+    });
+}
+
+void Driver::current_marker(Call& c) {
+    // A kind that is not installed plays nothing, so it has no current marker either.
+    c.out.ax = on_engine(*c.kind, 0, [](MusicEngine& e) -> uint16_t {
+        return e.playing() || e.paused() ? static_cast<uint16_t>(e.marker()) : 0;
+    });
+}
+
+void Driver::select_midi_format(Call& c) {
+    const uint16_t format = c.request.ax;
+    c.out.ax = on_engine(*c.kind, nothing_to_do, [this, format](MusicEngine&) -> uint16_t {
+        if (format > 2 || midi_formats_ == nullptr) return nothing_to_do;
+        midi_formats_->set_midi_format(static_cast<midi::MidiFormat>(format));
+        return 0;
+    });
+}
+
+const Driver::FunctionRow Driver::function_table[] = {
+    {Function::music_available, nullptr, &Driver::availability},
+    {Function::driver_entry, nullptr, &Driver::entry_point},
+    {Function::music_status, nullptr, &Driver::status},
+    {Function::music_buffer, nullptr, &Driver::music_buffer},
+    {Function::fm_load, &Driver::fm_, &Driver::load},
+    {Function::fm_play, &Driver::fm_, &Driver::play},
+    {Function::fm_stop, &Driver::fm_, &Driver::stop},
+    {Function::fm_pause, &Driver::fm_, &Driver::pause},
+    {Function::fm_continue, &Driver::fm_, &Driver::resume},
+    {Function::fm_marker, &Driver::fm_, &Driver::current_marker},
+    {Function::midi_load, &Driver::midi_, &Driver::load},
+    {Function::midi_play, &Driver::midi_, &Driver::play},
+    {Function::midi_stop, &Driver::midi_, &Driver::stop},
+    {Function::midi_pause, &Driver::midi_, &Driver::pause},
+    {Function::midi_continue, &Driver::midi_, &Driver::resume},
+    {Function::midi_format, &Driver::midi_, &Driver::select_midi_format},
+};
 
 protocol::Answer Driver::function(const protocol::Request& request, int file) {
     protocol::Answer answer;
@@ -164,26 +205,18 @@ protocol::Answer Driver::function(const protocol::Request& request, int file) {
     out.ax = request.ax;
     out.cx = request.cx;
     out.dx = request.dx;
-    const uint16_t bx = request.bx;
-    KindState* k = kind_of_function(bx);
-    const uint8_t low = bx & 0xFF;
-    const bool fm_only = low == 5, midi_only = low == 6;
-
-    if (bx == 0x0001) {
-        availability(out);
-    } else if (bx == 0x0002) {
-        entry_point(request.ax, out);
-    } else if (bx == 0x0003) {
-        status(out);
-    } else if (bx == 0x0005) {
-        music_buffer(request.ax, out);
-    } else if (k != nullptr && low == 0) {
-        out.ax = load(*k, request.name, file);
-        file = -1;  // read_handed_file closed it
-    } else if (k != nullptr && low <= 6 && !(fm_only && k != &fm_) && !(midi_only && k != &midi_)) {
-        out.ax = kind_function(*k, low, request.ax);
+    const FunctionRow* row = nullptr;
+    for (const FunctionRow& r : function_table) {
+        if (protocol::number(r.function) == request.bx) {
+            row = &r;
+            break;
+        }
+    }
+    if (row != nullptr) {
+        Call call{request, file, out, row->kind == nullptr ? nullptr : &(this->*row->kind)};
+        (this->*row->handler)(call);
     } else {
-        out.ax = 0xFFFF;
+        out.ax = no_such_function;
         out.carry = true;
     }
     if (file >= 0) close(file);
@@ -194,17 +227,17 @@ void Driver::entry(const protocol::Request& request) {
     KindState* k = kind_of_driver(request.entry);
     if (k == nullptr || !available(*k)) return;
     std::lock_guard<std::mutex> hold(lock_);
-    switch (request.bx) {
-        case 4:
+    switch (static_cast<protocol::EntryFunction>(request.bx)) {
+        case protocol::EntryFunction::clock_divisor:
             k->divisor = request.ax;
             k->divisor_set = true;
             k->engine->set_clock_divisor(request.ax);
             break;
-        case 5:
+        case protocol::EntryFunction::transpose:
             k->transpose = request.ax;
             k->engine->set_transpose(static_cast<int16_t>(request.ax));
             break;
-        case 15:
+        case protocol::EntryFunction::repeat:
             k->repeat = request.ax;
             k->engine->set_repeat(request.ax);
             break;
@@ -222,8 +255,10 @@ std::string Driver::settings(const KindState& k) const {
     std::string text;
     if (&k == &fm_) {
         // A divisor of 0 is the timer's full count, 65536.
-        const double hz = k.divisor_set ? pit_hz / (k.divisor == 0 ? 65536.0 : k.divisor)
-                                        : buffer_word(k.buffer_number, cmf_clock_offset);
+        const double hz = k.divisor_set
+                              ? static_cast<double>(protocol::timer_clock_hz) /
+                                    (k.divisor == 0 ? 65536.0 : k.divisor)
+                              : buffer_word(k.buffer_number, protocol::fm_clock_word_offset);
         char clock[32];
         std::snprintf(clock, sizeof clock, ", clock %.1f Hz", hz);
         text += clock;

@@ -11,20 +11,10 @@
 
 #include "sbsim/engine/music_engine.h"
 #include "sbsim/midi/midi_engine.h"
+#include "sbsim/protocol/functions.h"
 #include "sbsim/protocol/wire.h"
 
 namespace sbsim::service {
-
-// Answers of the load functions other than 0 (loaded) and 27.
-enum LoadAnswer : uint16_t {
-    load_done = 0,
-    load_kind_missing = 1,     // that kind of music is not installed
-    load_no_file = 2,          // no readable regular file was handed over
-    load_no_buffer = 3,        // its music buffer is not allocated
-    load_too_large = 4,        // over the size limit of a music buffer
-    load_not_music = 5,        // the engine does not play these bytes
-    load_already_active = 27,  // that kind plays or is paused; nothing changed
-};
 
 // An engine left out means that kind of music is not installed.
 struct DriverSetup {
@@ -39,8 +29,8 @@ struct KindState {
         : word(w), driver_number(driver), buffer_number(buffer_no) {}
 
     const char* word;        // "FM" or "MIDI"
-    uint16_t driver_number;  // for function 0x0002
-    uint16_t buffer_number;  // for function 0x0005
+    uint16_t driver_number;  // for driver_entry
+    uint16_t buffer_number;  // for music_buffer
     std::unique_ptr<MusicEngine> engine;
     bool buffer_allocated = false;
     std::vector<uint8_t> buffer;  // the file loaded last, as the engine was given it
@@ -66,23 +56,44 @@ class Driver {
     uint16_t midi_format() const;
 
   private:
+    // What one function call works on; `kind` is null for the functions of the whole driver.
+    struct Call {
+        const protocol::Request& request;
+        int& file;  // the handed file; a handler that takes it sets it to -1
+        protocol::Registers& out;
+        KindState* kind;
+    };
+    struct FunctionRow {
+        protocol::Function function;
+        KindState Driver::*kind;
+        void (Driver::*handler)(Call&);
+    };
+    static const FunctionRow function_table[];
+
     bool available(const KindState& k) const { return k.engine != nullptr; }
     bool active(const KindState& k) const;
-    KindState* kind_of_function(uint16_t bx);
     KindState* kind_of_driver(uint16_t number);
     KindState* kind_of_buffer(uint16_t number);
     const KindState* kind_of_buffer(uint16_t number) const;
 
-    void availability(protocol::Registers& out) const;
-    void entry_point(uint16_t driver, protocol::Registers& out);
-    void status(protocol::Registers& out) const;
-    void music_buffer(uint16_t buffer, protocol::Registers& out);
-    uint16_t load(KindState& k, const std::string& name, int file);
+    void availability(Call& c);
+    void entry_point(Call& c);
+    void status(Call& c);
+    void music_buffer(Call& c);
+    void load(Call& c);
+    void play(Call& c);
+    void stop(Call& c);
+    void pause(Call& c);
+    void resume(Call& c);
+    void current_marker(Call& c);
+    void select_midi_format(Call& c);
+    template <class Action>
+    uint16_t on_engine(const KindState& k, uint16_t absent, Action action);
+    uint16_t load_answer(KindState& k, const std::string& name, int file);
     std::string settings(const KindState& k) const;
-    uint16_t kind_function(KindState& k, uint8_t function, uint16_t ax);
 
-    KindState fm_{"FM", 0, 0};
-    KindState midi_{"MIDI", 5, 4};
+    KindState fm_{"FM", protocol::fm_functions.driver, protocol::fm_functions.buffer};
+    KindState midi_{"MIDI", protocol::midi_functions.driver, protocol::midi_functions.buffer};
     MidiEngine* midi_formats_ = nullptr;  // the MIDI engine, for its formats
     std::mutex& lock_;
 };

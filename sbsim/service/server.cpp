@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "sbsim/protocol/functions.h"
 #include "sbsim/protocol/runtime_folder.h"
 #include "sbsim/service/termination.h"
 
@@ -32,7 +33,7 @@ constexpr auto request_time_limit = std::chrono::seconds(2);
 constexpr auto idle_limit = std::chrono::seconds(60);
 
 bool is_load(const Request& r) {
-    return r.kind == RequestKind::function && (r.bx == 0x0100 || r.bx == 0x0500);
+    return r.kind == RequestKind::function && protocol::is_load(r.bx);
 }
 
 bool peer_is_this_user(int fd) {

@@ -60,16 +60,18 @@ TEST(GameWithMusic, ACmfTunePlaysRepeatingAtItsTempoUntilTheGameEnds) {
 
     const std::string cmf = read_file(fs::path(ZB_ZABRIK_PROGRAM).parent_path() / "zabrik.cmf");
     ASSERT_GT(cmf.size(), 14u);
-    const int ticks = uint8_t(cmf[12]) | uint8_t(cmf[13]) << 8;
+    const std::size_t at = sbsim::protocol::fm_clock_word_offset;
+    const int ticks = uint8_t(cmf[at]) | uint8_t(cmf[at + 1]) << 8;
     const int rate = std::clamp(110 * ticks / 100, 48, 240);
     const Lines asked = zbtest::asked(driver.log());
-    EXPECT_TRUE(has(zbtest::signatures(driver.log()), "0100 0000 ZABRIK.CMF -> 0"));
-    EXPECT_TRUE(has(asked, "0101 0000"));
-    EXPECT_TRUE(has(asked, "entry 0: 15 65535"));
-    EXPECT_TRUE(has(asked, "entry 0: 4 " + std::to_string(1193180 / rate)));
+    EXPECT_TRUE(has(zbtest::signatures(driver.log()), "fm_load 0000 ZABRIK.CMF -> 0"));
+    EXPECT_TRUE(has(asked, "fm_play 0000"));
+    EXPECT_TRUE(has(asked, "entry 0: repeat 65535"));
+    EXPECT_TRUE(has(
+        asked, "entry 0: clock_divisor " + std::to_string(sbsim::protocol::timer_clock_hz / rate)));
     // The stop command comes last, after the start command's requests.
-    EXPECT_LT(index_of(asked, "entry 0: 15 65535"), index_of(asked, "0102 0000"));
-    EXPECT_TRUE(has(asked, "0102 0000"));
+    EXPECT_LT(index_of(asked, "entry 0: repeat 65535"), index_of(asked, "fm_stop 0000"));
+    EXPECT_TRUE(has(asked, "fm_stop 0000"));
     EXPECT_EQ(driver.sbsim({"status"}).out.find("playing"), std::string::npos);
 }
 
@@ -79,12 +81,12 @@ TEST(GameWithMusic, AMidiTunePlaysWithoutRepeatOrTempoAndStopsWithTheGame) {
     ASSERT_EQ(play_and_quit(driver, "11zabrik.mid"), 0);
 
     const Lines asked = zbtest::asked(driver.log());
-    EXPECT_TRUE(has(zbtest::signatures(driver.log()), "0500 0000 ZABRIK.MID -> 0"));
-    EXPECT_TRUE(has(asked, "0501 0000"));
+    EXPECT_TRUE(has(zbtest::signatures(driver.log()), "midi_load 0000 ZABRIK.MID -> 0"));
+    EXPECT_TRUE(has(asked, "midi_play 0000"));
     // Repeat and tempo are FM commands: refused while only MIDI music plays.
     EXPECT_TRUE(std::none_of(asked.begin(), asked.end(),
                              [](const std::string& s) { return s.rfind("entry", 0) == 0; }));
-    EXPECT_TRUE(has(asked, "0502 0000"));
+    EXPECT_TRUE(has(asked, "midi_stop 0000"));
     EXPECT_EQ(driver.sbsim({"status"}).out.find("playing"), std::string::npos);
 }
 

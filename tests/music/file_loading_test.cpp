@@ -81,20 +81,23 @@ TEST(StartMusic, LoadsTheResolvedFileIntoTheDriverOfItsKindAndPlaysIt) {
     } cases[] = {
         {{{"song.cmf", cmf}},
          "song",
-         {"0005 0000 -> 0", "0100 0000 SONG.CMF -> 0", "0101 0000 -> 0", "0003 0000 -> 1"}},
+         {"music_buffer 0000 -> 0", "fm_load 0000 SONG.CMF -> 0", "fm_play 0000 -> 0",
+          "music_status 0000 -> 1"}},
         {{{"SONG.MID", cmf}, {"SONG.CMF", "CTMF junk"}},
          "song",
-         {"0005 0000 -> 0", "0100 0000 SONG.MID -> 0", "0101 0000 -> 0", "0003 0000 -> 1"}},
+         {"music_buffer 0000 -> 0", "fm_load 0000 SONG.MID -> 0", "fm_play 0000 -> 0",
+          "music_status 0000 -> 1"}},
         {{{"tunes.old/Song.Cmf", cmf}},
          "tunes.old\\song",
-         {"0005 0000 -> 0", "0100 0000 SONG.CMF -> 0", "0101 0000 -> 0", "0003 0000 -> 1"}},
+         {"music_buffer 0000 -> 0", "fm_load 0000 SONG.CMF -> 0", "fm_play 0000 -> 0",
+          "music_status 0000 -> 1"}},
         // Bytes that are no CMF music: not loaded, nothing played.
         {{{"song.cmf", "CTMF" + std::string(60, '\x7F')}},
          "song",
-         {"0005 0000 -> 0", "0100 0000 SONG.CMF -> 5"}},
+         {"music_buffer 0000 -> 0", "fm_load 0000 SONG.CMF -> 5"}},
         {{{"song.cmf", cmf.substr(0, cmf.size() - 5)}},
          "song",
-         {"0005 0000 -> 0", "0100 0000 SONG.CMF -> 5"}},
+         {"music_buffer 0000 -> 0", "fm_load 0000 SONG.CMF -> 5"}},
     };
     for (const auto& c : cases) {
         PrivateDriver d;
@@ -102,7 +105,7 @@ TEST(StartMusic, LoadsTheResolvedFileIntoTheDriverOfItsKindAndPlaysIt) {
         for (const auto& [name, bytes] : c.files) d.write_file(name, bytes);
         const auto mark = d.mark();
         d.music({"/play:" + c.value});
-        Lines expected = {"0001 0000 -> 1", "0003 0000 -> 0"};
+        Lines expected = {"music_available 0000 -> 1", "music_status 0000 -> 0"};
         expected.insert(expected.end(), c.requests.begin(), c.requests.end());
         Lines got = zbtest::signatures(d.log_since(mark));
         // Registers other than AX are the driver's own business here.
@@ -129,8 +132,8 @@ TEST(StartMusic, RefusesALoadWhileItsKindIsActiveAndReplaysWhatIsLoaded) {
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: stopped, SONG.CMF loaded"), std::string::npos);
     const auto mark = d.mark();
     EXPECT_EQ(d.music({"/debug", "/start"}).out, "");
-    EXPECT_EQ(zbtest::asked(d.log_since(mark)),
-              (Lines{"0001 0000", "0003 0000", "0101 0000", "0003 0000"}));
+    EXPECT_EQ(zbtest::asked(d.log_since(mark)), (Lines{"music_available 0000", "music_status 0000",
+                                                       "fm_play 0000", "music_status 0000"}));
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
 }
 

@@ -156,11 +156,11 @@ TEST(Requests, CommandsSendTheirFunctionsWhetherOrNotAnythingPlays) {
         Lines args;
         Lines requests;  // after the availability and status reads every run begins with
     } cases[] = {
-        {{"/stop"}, {"0102 0000", "0003 0000"}},
-        {{"/pause", "/continue"}, {"0103 0000", "0104 0000"}},
-        {{"/midifmt:ext"}, {"0506 0002"}},
-        {{"/midifmt:GENERALLY"}, {"0506 0000"}},
-        {{"/midifmt:bas"}, {"0506 0001"}},
+        {{"/stop"}, {"fm_stop 0000", "music_status 0000"}},
+        {{"/pause", "/continue"}, {"fm_pause 0000", "fm_continue 0000"}},
+        {{"/midifmt:ext"}, {"midi_format 0002"}},
+        {{"/midifmt:GENERALLY"}, {"midi_format 0000"}},
+        {{"/midifmt:bas"}, {"midi_format 0001"}},
         {{"/midifmt:ge"}, {}},
         {{"/q", "/nothing", "nothing"}, {}},
     };
@@ -169,7 +169,7 @@ TEST(Requests, CommandsSendTheirFunctionsWhetherOrNotAnythingPlays) {
     for (const auto& c : cases) {
         const auto mark = d.mark();
         d.music(c.args);
-        Lines expected = {"0001 0000", "0003 0000"};
+        Lines expected = {"music_available 0000", "music_status 0000"};
         expected.insert(expected.end(), c.requests.begin(), c.requests.end());
         EXPECT_EQ(zbtest::asked(d.log_since(mark)), expected) << c.args.front();
     }

@@ -38,10 +38,11 @@ class Playing : public ::testing::Test {
 
 TEST_F(Playing, TheGamesStartLineOnACmfFileRepeatsAndSetsTheTempoFromTheFileClock) {
     EXPECT_EQ(requests_of({"/play:SONG", "/repeat:-1", "/tempo:110"}),
-              (Lines{"0001 0000 -> 1", "0003 0000 -> 0", "0005 0000 -> 0",
-                     "0100 0000 SONG.CMF -> 0", "0101 0000 -> 0", "0003 0000 -> 1",
-                     "0002 0000 -> 0", "entry 0: 15 65535", "0002 0000 -> 0", "0005 0000 -> 0",
-                     "own buffer_word 0 12 -> 96", "entry 0: 4 11363"}));
+              (Lines{"music_available 0000 -> 1", "music_status 0000 -> 0",
+                     "music_buffer 0000 -> 0", "fm_load 0000 SONG.CMF -> 0", "fm_play 0000 -> 0",
+                     "music_status 0000 -> 1", "driver_entry 0000 -> 0", "entry 0: repeat 65535",
+                     "driver_entry 0000 -> 0", "music_buffer 0000 -> 0",
+                     "own buffer_word 0 12 -> 96", "entry 0: clock_divisor 11363"}));
     EXPECT_EQ(last.out, "");
     const std::string status = d.sbsim({"status"}).out;
     EXPECT_NE(status.find("FM: playing SONG.CMF, clock 105.0 Hz, repeats until stopped\n"),
@@ -49,8 +50,8 @@ TEST_F(Playing, TheGamesStartLineOnACmfFileRepeatsAndSetsTheTempoFromTheFileCloc
         << status;
 
     const auto stop = requests_of({"/stop"});
-    EXPECT_EQ(stop,
-              (Lines{"0001 0000 -> 1", "0003 0000 -> 1", "0102 0000 -> 0", "0003 0000 -> 0"}));
+    EXPECT_EQ(stop, (Lines{"music_available 0000 -> 1", "music_status 0000 -> 1",
+                           "fm_stop 0000 -> 0", "music_status 0000 -> 0"}));
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: stopped"), std::string::npos);
     // A new file brings its own clock; the repeat count stays.
     d.music({"/play:marked", "/transpose:-3"});
@@ -64,21 +65,21 @@ TEST_F(Playing, EntryPointValuesFollowTheirLimits) {
         std::string option;
         Lines entry;  // the entry-point call it makes; none for TEMPO 0
     } cases[] = {
-        {"/tempo:110", {"entry 0: 4 11363"}},
-        {"/tempo:1000", {"entry 0: 4 4971"}},
-        {"/tempo:-50", {"entry 0: 4 24857"}},
+        {"/tempo:110", {"entry 0: clock_divisor 11363"}},
+        {"/tempo:1000", {"entry 0: clock_divisor 4971"}},
+        {"/tempo:-50", {"entry 0: clock_divisor 24857"}},
         {"/tempo:0", {}},
         {"/tempo:abc", {}},
-        {"/tempo:100", {"entry 0: 4 12428"}},
+        {"/tempo:100", {"entry 0: clock_divisor 12428"}},
         // Arguments part at blanks only: a tab stays in the value, where read_number skips it.
-        {"/tempo:\t110", {"entry 0: 4 11363"}},
+        {"/tempo:\t110", {"entry 0: clock_divisor 11363"}},
         {"/tempo: 110", {}},
-        {"/transpose:20", {"entry 0: 5 12"}},
-        {"/transpose:-30", {"entry 0: 5 65524"}},
-        {"/transpose:-3", {"entry 0: 5 65533"}},
-        {"/repeat:-1", {"entry 0: 15 65535"}},
-        {"/repeat:3", {"entry 0: 15 3"}},
-        {"/repeat:70000", {"entry 0: 15 4464"}},
+        {"/transpose:20", {"entry 0: transpose 12"}},
+        {"/transpose:-30", {"entry 0: transpose 65524"}},
+        {"/transpose:-3", {"entry 0: transpose 65533"}},
+        {"/repeat:-1", {"entry 0: repeat 65535"}},
+        {"/repeat:3", {"entry 0: repeat 3"}},
+        {"/repeat:70000", {"entry 0: repeat 4464"}},
     };
     for (const auto& c : cases) {
         Lines entries;
@@ -94,7 +95,8 @@ TEST_F(Playing, OptionsForTheOtherKindAreRefusedWhileFmPlays) {
     const auto mark = d.mark();
     EXPECT_EQ(d.music({"/midifmt:ext", "/debug", "/midifmt:ext"}).out,
               "Error M1006: Command not allowed for FM music.\n");
-    EXPECT_EQ(zbtest::asked(d.log_since(mark)), (Lines{"0001 0000", "0003 0000"}));
+    EXPECT_EQ(zbtest::asked(d.log_since(mark)),
+              (Lines{"music_available 0000", "music_status 0000"}));
     // Paused music is still active music.
     d.music({"/pause"});
     EXPECT_EQ(d.music({"/debug", "/midifmt:ext"}).out,
@@ -107,19 +109,19 @@ TEST_F(Playing, WaitEndsOnItsMarkerOnTheEndAndOnEsc) {
     // Ends when the driver reports marker 3.
     Lines wait = requests_of({"/play:marked", "/wait:3"});
     ASSERT_FALSE(wait.empty());
-    EXPECT_EQ(wait.back(), "0105 0000 -> 3");
+    EXPECT_EQ(wait.back(), "fm_marker 0000 -> 3");
 
     // Marker 7 never comes: the wait ends with the music.
     wait = requests_of({"/play:marked", "/wait:7"});
     ASSERT_FALSE(wait.empty());
-    EXPECT_EQ(wait.back(), "0105 0000 -> 0");
+    EXPECT_EQ(wait.back(), "fm_marker 0000 -> 0");
 
     // Esc ends it while the music goes on; another key before it is discarded.
     wait = requests_of({"/play:song", "/wait:9"}, {"x\x1b", std::chrono::milliseconds(300)});
     ASSERT_FALSE(wait.empty());
-    EXPECT_TRUE(wait.back().starts_with("0105 0000 -> ")) << wait.back();
-    EXPECT_NE(wait.back(), "0105 0000 -> 0");
-    EXPECT_NE(wait.back(), "0105 0000 -> 9");
+    EXPECT_TRUE(wait.back().starts_with("fm_marker 0000 -> ")) << wait.back();
+    EXPECT_NE(wait.back(), "fm_marker 0000 -> 0");
+    EXPECT_NE(wait.back(), "fm_marker 0000 -> 9");
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
 }
 
@@ -141,7 +143,7 @@ TEST_F(Playing, OddStandardStreamsCostOnlyTheMessages) {
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         const Lines asked = zbtest::asked(d.log_since(mark));
-        EXPECT_TRUE(std::ranges::find(asked, "0101 0000") != asked.end()) << c.name;
+        EXPECT_TRUE(std::ranges::find(asked, "fm_play 0000") != asked.end()) << c.name;
         EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos)
             << c.name;
     }
@@ -180,27 +182,30 @@ class BothKinds : public Playing {
 };
 
 TEST_F(BothKinds, TheGamesStartLineOnAMidiFilePlaysAndRefusesRepeatAndTempo) {
-    EXPECT_EQ(requests_of({"/play:song", "/repeat:-1", "/tempo:110"}),
-              (Lines{"0001 0000 -> 17", "0003 0000 -> 0", "0005 0004 -> 0",
-                     "0500 0000 SONG.MID -> 0", "0501 0000 -> 0", "0003 0000 -> 16"}));
+    EXPECT_EQ(
+        requests_of({"/play:song", "/repeat:-1", "/tempo:110"}),
+        (Lines{"music_available 0000 -> 17", "music_status 0000 -> 0", "music_buffer 0004 -> 0",
+               "midi_load 0000 SONG.MID -> 0", "midi_play 0000 -> 0", "music_status 0000 -> 16"}));
     EXPECT_EQ(last.out, "");
     EXPECT_TRUE(status_says("MIDI: playing SONG.MID"));
 
     // Shown only after DEBUG; nothing reaches the driver.
     EXPECT_EQ(
         asked_of({"/repeat:-1", "/debug", "/repeat:-1", "/tempo:110", "/transpose:2", "/wait:1"}),
-        (Lines{"0001 0000", "0003 0000"}));
+        (Lines{"music_available 0000", "music_status 0000"}));
     EXPECT_EQ(last.out,
               "Error M1006: Command not allowed for MIDI music.\n"
               "Error M1006: Command not allowed for MIDI music.\n"
               "Error M1006: Command not allowed for MIDI music.\n"
               "Error M1006: Command not allowed for MIDI music.\n");
 
-    EXPECT_EQ(asked_of({"/midifmt:extended"}), (Lines{"0001 0000", "0003 0000", "0506 0002"}));
+    EXPECT_EQ(asked_of({"/midifmt:extended"}),
+              (Lines{"music_available 0000", "music_status 0000", "midi_format 0002"}));
     EXPECT_TRUE(status_says("format EXTENDED"));
 
     EXPECT_EQ(requests_of({"/stop"}),
-              (Lines{"0001 0000 -> 17", "0003 0000 -> 16", "0502 0000 -> 0", "0003 0000 -> 0"}));
+              (Lines{"music_available 0000 -> 17", "music_status 0000 -> 16", "midi_stop 0000 -> 0",
+                     "music_status 0000 -> 0"}));
     EXPECT_TRUE(status_says("MIDI: stopped, SONG.MID loaded"));
 }
 
@@ -212,10 +217,12 @@ TEST_F(BothKinds, BothCanPlayAtOnceAndStopTakesMidiFirst) {
     // FM commands are allowed while both play.
     const Lines tempo = requests_of({"/debug", "/tempo:200"});
     EXPECT_EQ(last.out, "");
-    EXPECT_EQ(tempo.back(), "entry 0: 4 6214");
-    EXPECT_EQ(asked_of({"/stop"}), (Lines{"0001 0000", "0003 0000", "0502 0000", "0003 0000"}));
+    EXPECT_EQ(tempo.back(), "entry 0: clock_divisor 6214");
+    EXPECT_EQ(asked_of({"/stop"}), (Lines{"music_available 0000", "music_status 0000",
+                                          "midi_stop 0000", "music_status 0000"}));
     EXPECT_TRUE(status_says("FM: playing SONG.CMF"));
-    EXPECT_EQ(asked_of({"/stop"}), (Lines{"0001 0000", "0003 0000", "0102 0000", "0003 0000"}));
+    EXPECT_EQ(asked_of({"/stop"}), (Lines{"music_available 0000", "music_status 0000",
+                                          "fm_stop 0000", "music_status 0000"}));
     EXPECT_TRUE(status_says("FM: stopped"));
 }
 
@@ -223,17 +230,19 @@ TEST_F(BothKinds, ReplayTriesMidiFirstThenFm) {
     // Only FM loaded: MIDI's buffer is allocated but empty, so MIDI does not start and FM does.
     d.music({"/play:song.cmf", "/stop"});
     EXPECT_EQ(asked_of({"/debug", "/play:"}),
-              (Lines{"0001 0000", "0003 0000", "0005 0004", "0501 0000", "0003 0000", "0101 0000",
-                     "0003 0000"}));
+              (Lines{"music_available 0000", "music_status 0000", "music_buffer 0004",
+                     "midi_play 0000", "music_status 0000", "fm_play 0000", "music_status 0000"}));
     EXPECT_EQ(last.out, "");
     EXPECT_TRUE(status_says("FM: playing SONG.CMF"));
 
     // While FM plays, a replay starts FM again.
-    EXPECT_EQ(asked_of({"/start"}), (Lines{"0001 0000", "0003 0000", "0101 0000", "0003 0000"}));
+    EXPECT_EQ(asked_of({"/start"}), (Lines{"music_available 0000", "music_status 0000",
+                                           "fm_play 0000", "music_status 0000"}));
 
     d.music({"/stop", "/play:song.mid", "/stop"});
     EXPECT_EQ(asked_of({"/play:"}),
-              (Lines{"0001 0000", "0003 0000", "0005 0004", "0501 0000", "0003 0000"}));
+              (Lines{"music_available 0000", "music_status 0000", "music_buffer 0004",
+                     "midi_play 0000", "music_status 0000"}));
     EXPECT_TRUE(status_says("MIDI: playing SONG.MID"));
 }
 

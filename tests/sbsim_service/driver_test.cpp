@@ -10,6 +10,8 @@
 
 namespace {
 
+using F = sbsim::protocol::Function;
+using sbsim::protocol::number;
 using sbsim::protocol::Registers;
 using sbsim::protocol::Request;
 using sbsim::service::Driver;
@@ -25,21 +27,25 @@ Request function(uint16_t bx, uint16_t ax = 0, std::string name = {}) {
     return r;
 }
 
+Request function(F f, uint16_t ax = 0, std::string name = {}) {
+    return function(number(f), ax, std::move(name));
+}
+
 TEST(DriverTable, WithoutEnginesNothingIsInstalledOrAllocated) {
     std::mutex lock;
     Driver driver(DriverSetup{}, lock);
-    EXPECT_EQ(driver.function(function(0x0001), -1).out.ax, 0);
-    EXPECT_TRUE(driver.function(function(0x0002, 0), -1).out.carry);
-    EXPECT_TRUE(driver.function(function(0x0002, 5), -1).out.carry);
-    EXPECT_EQ(driver.function(function(0x0005, 0), -1).out.cx, 0);
-    EXPECT_EQ(driver.function(function(0x0005, 4), -1).out.cx, 0);
-    EXPECT_EQ(driver.function(function(0x0100, 0, "SONG.CMF"), -1).out.ax, 1);
-    EXPECT_EQ(driver.function(function(0x0500, 0, "SONG.MID"), -1).out.ax, 1);
-    EXPECT_EQ(driver.function(function(0x0003), -1).out.ax, 0);
+    EXPECT_EQ(driver.function(function(F::music_available), -1).out.ax, 0);
+    EXPECT_TRUE(driver.function(function(F::driver_entry, 0), -1).out.carry);
+    EXPECT_TRUE(driver.function(function(F::driver_entry, 5), -1).out.carry);
+    EXPECT_EQ(driver.function(function(F::music_buffer, 0), -1).out.cx, 0);
+    EXPECT_EQ(driver.function(function(F::music_buffer, 4), -1).out.cx, 0);
+    EXPECT_EQ(driver.function(function(F::fm_load, 0, "SONG.CMF"), -1).out.ax, 1);
+    EXPECT_EQ(driver.function(function(F::midi_load, 0, "SONG.MID"), -1).out.ax, 1);
+    EXPECT_EQ(driver.function(function(F::music_status), -1).out.ax, 0);
     // No FM music plays, so no marker is current: a WAIT ends at once.
-    EXPECT_EQ(driver.function(function(0x0105), -1).out.ax, 0);
+    EXPECT_EQ(driver.function(function(F::fm_marker), -1).out.ax, 0);
     // Registers a function does not set come back as the caller had them.
-    const Registers status = driver.function(function(0x0003), -1).out;
+    const Registers status = driver.function(function(F::music_status), -1).out;
     EXPECT_EQ(status.cx, 0x1234);
     EXPECT_EQ(status.dx, 0x5678);
 }
@@ -47,6 +53,7 @@ TEST(DriverTable, WithoutEnginesNothingIsInstalledOrAllocated) {
 TEST(DriverTable, UnknownFunctionsSetCarry) {
     std::mutex lock;
     Driver driver(DriverSetup{}, lock);
+    // Numbers beside the real functions, and a kind's function that only the other kind has.
     for (const uint16_t bx : {0x0000, 0x0004, 0x0006, 0x0107, 0x0505, 0x0106, 0x0200, 0xFFFF}) {
         EXPECT_TRUE(driver.function(function(bx), -1).out.carry) << std::hex << bx;
     }
@@ -64,9 +71,9 @@ class FmDriver : public ::testing::Test {
     uint16_t load(Driver& driver, const std::string& bytes, const char* name = "SONG.CMF") {
         files.write_file(name, bytes);
         const int fd = open((files.work() / name).c_str(), O_RDONLY | O_CLOEXEC);
-        return driver.function(function(0x0100, 0, name), fd).out.ax;
+        return driver.function(function(F::fm_load, 0, name), fd).out.ax;
     }
-    uint16_t call(Driver& driver, uint16_t bx, uint16_t ax = 0) {
+    uint16_t call(Driver& driver, F bx, uint16_t ax = 0) {
         return driver.function(function(bx, ax), -1).out.ax;
     }
     std::mutex lock;
@@ -75,53 +82,54 @@ class FmDriver : public ::testing::Test {
 
 TEST_F(FmDriver, AnswersAvailabilityEntryPointsAndBuffers) {
     Driver driver(fm_only(), lock);
-    EXPECT_EQ(call(driver, 0x0001), 1);
-    EXPECT_FALSE(driver.function(function(0x0002, 0), -1).out.carry);
-    EXPECT_TRUE(driver.function(function(0x0002, 5), -1).out.carry);
-    EXPECT_TRUE(driver.function(function(0x0002, 1), -1).out.carry);
-    EXPECT_NE(driver.function(function(0x0005, 0), -1).out.cx, 0);
-    EXPECT_EQ(driver.function(function(0x0005, 4), -1).out.cx, 0);
+    EXPECT_EQ(call(driver, F::music_available), 1);
+    EXPECT_FALSE(driver.function(function(F::driver_entry, 0), -1).out.carry);
+    EXPECT_TRUE(driver.function(function(F::driver_entry, 5), -1).out.carry);
+    EXPECT_TRUE(driver.function(function(F::driver_entry, 1), -1).out.carry);
+    EXPECT_NE(driver.function(function(F::music_buffer, 0), -1).out.cx, 0);
+    EXPECT_EQ(driver.function(function(F::music_buffer, 4), -1).out.cx, 0);
 
     Driver unbuffered(fm_only(false), lock);
-    EXPECT_EQ(unbuffered.function(function(0x0005, 0), -1).out.cx, 0);
+    EXPECT_EQ(unbuffered.function(function(F::music_buffer, 0), -1).out.cx, 0);
     EXPECT_EQ(load(unbuffered, zbtest::held_note_cmf()), 3);
 }
 
 TEST_F(FmDriver, StatusFollowsPlayPauseContinueAndStop) {
     Driver driver(fm_only(), lock);
-    EXPECT_EQ(call(driver, 0x0101), 1);  // nothing loaded: nothing to play
+    EXPECT_EQ(call(driver, F::fm_play), 1);  // nothing loaded: nothing to play
     ASSERT_EQ(load(driver, zbtest::held_note_cmf()), 0);
-    EXPECT_EQ(call(driver, 0x0003), 0);
-    EXPECT_EQ(call(driver, 0x0105), 0);
+    EXPECT_EQ(call(driver, F::music_status), 0);
+    EXPECT_EQ(call(driver, F::fm_marker), 0);
     const struct {
-        uint16_t bx;
+        F bx;
         uint16_t status;
     } steps[] = {
-        {0x0101, 1}, {0x0103, 1}, {0x0104, 1}, {0x0103, 1}, {0x0102, 0},
-        {0x0104, 0}, {0x0101, 1}, {0x0101, 1}, {0x0102, 0}, {0x0102, 0},
+        {F::fm_play, 1}, {F::fm_pause, 1},    {F::fm_continue, 1}, {F::fm_pause, 1},
+        {F::fm_stop, 0}, {F::fm_continue, 0}, {F::fm_play, 1},     {F::fm_play, 1},
+        {F::fm_stop, 0}, {F::fm_stop, 0},
     };
     for (const auto& s : steps) {
         call(driver, s.bx);
-        EXPECT_EQ(call(driver, 0x0003), s.status) << std::hex << s.bx;
-        EXPECT_EQ(call(driver, 0x0105) != 0, s.status != 0) << std::hex << s.bx;
+        EXPECT_EQ(call(driver, F::music_status), s.status) << std::hex << number(s.bx);
+        EXPECT_EQ(call(driver, F::fm_marker) != 0, s.status != 0) << std::hex << number(s.bx);
     }
 }
 
 TEST_F(FmDriver, LoadAnswersAndWhatStaysLoaded) {
     Driver driver(fm_only(), lock);
-    EXPECT_EQ(driver.function(function(0x0100, 0, "SONG.CMF"), -1).out.ax, 2);  // no file
+    EXPECT_EQ(driver.function(function(F::fm_load, 0, "SONG.CMF"), -1).out.ax, 2);  // no file
     EXPECT_EQ(load(driver, "CTMF not music"), 5);
     ASSERT_EQ(load(driver, zbtest::marked_cmf(), "A.CMF"), 0);
     EXPECT_EQ(driver.buffer_word(0, 12), 96);
 
     std::string other = zbtest::held_note_cmf();
     other[12] = 50;  // another clock
-    call(driver, 0x0101);
+    call(driver, F::fm_play);
     EXPECT_EQ(load(driver, other, "B.CMF"), 27);
-    call(driver, 0x0103);
+    call(driver, F::fm_pause);
     EXPECT_EQ(load(driver, other, "B.CMF"), 27);
     EXPECT_EQ(driver.buffer_word(0, 12), 96);
-    call(driver, 0x0102);
+    call(driver, F::fm_stop);
     EXPECT_EQ(load(driver, "CTMF broken", "C.CMF"), 5);
     EXPECT_EQ(driver.buffer_word(0, 12), 96);  // the refused file changed nothing
     EXPECT_NE(driver.describe().find("A.CMF"), std::string::npos);
@@ -133,10 +141,10 @@ TEST_F(FmDriver, LoadAnswersAndWhatStaysLoaded) {
 
 TEST_F(FmDriver, WithoutMidiTheMidiFunctionsChangeNothing) {
     Driver driver(fm_only(), lock);
-    EXPECT_NE(call(driver, 0x0506, 2), 0);
+    EXPECT_NE(call(driver, F::midi_format, 2), 0);
     EXPECT_EQ(driver.midi_format(), 0);
-    EXPECT_NE(call(driver, 0x0501), 0);
-    EXPECT_EQ(call(driver, 0x0003), 0);
+    EXPECT_NE(call(driver, F::midi_play), 0);
+    EXPECT_EQ(call(driver, F::music_status), 0);
 }
 
 }  // namespace

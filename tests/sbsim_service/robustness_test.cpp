@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "driver_fixture.h"
+#include "sbsim/protocol/functions.h"
 #include "sbsim/protocol/wire.h"
 
 namespace {
@@ -85,13 +86,13 @@ class Raw {
 
 Request availability() {
     Request r;
-    r.bx = 0x0001;
+    r.bx = number(Function::music_available);
     return r;
 }
 
 Request fm_load(const std::string& name) {
     Request r;
-    r.bx = 0x0100;
+    r.bx = number(Function::fm_load);
     r.name = name;
     return r;
 }
@@ -254,11 +255,13 @@ TEST_F(Abuse, RandomBytesNeverBringTheDriverDown) {
     for (int i = 0; i < 300; ++i) {
         Request r;
         r.kind = i % 3 == 0 ? RequestKind::entry : RequestKind::function;
-        r.bx = static_cast<uint16_t>(i % 2 ? random()
-                                           : (random() % 7) | (random() % 2 ? 0x0100 : 0x0500));
+        r.bx = static_cast<uint16_t>(
+            i % 2
+                ? random()
+                : (random() % 7) | number(random() % 2 ? Function::fm_load : Function::midi_load));
         r.ax = static_cast<uint16_t>(random());
         r.entry = static_cast<uint16_t>(random() % 6);
-        if (r.bx == 0x0102 || r.bx == 0x0502) continue;
+        if (r.bx == number(Function::fm_stop) || r.bx == number(Function::midi_stop)) continue;
         ASSERT_TRUE(raw.send(r));
         ASSERT_TRUE(raw.answer()) << i;
     }
