@@ -7,21 +7,33 @@ namespace sbsim::fm {
 
 namespace {
 
-// Operator register offsets of the nine channels; the carrier is three further on.
+using namespace opl;
+
+// Operator offsets of the nine channels' modulators.
 constexpr std::array<uint8_t, 9> modulator_of = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+
+constexpr uint8_t carrier_of(int channel) {
+    return static_cast<uint8_t>(modulator_of[channel] + carrier_offset);
+}
+
+// The register of `group` for an operator offset or a channel.
+constexpr uint8_t reg(uint8_t group, int index) {
+    return static_cast<uint8_t>(group + index);
+}
 
 // Bass drum on channel 6 (both operators), then the single-operator instruments.
 struct Drum {
-    uint8_t bit;
+    uint8_t key;
     uint8_t opl_channel;
-    uint8_t op;  // operator register offset
+    uint8_t op;  // operator offset
 };
+constexpr int bass_drum_channel = 6;
 constexpr std::array<Drum, 5> drums = {{
-    {0x10, 6, 0x10},  // bass drum (modulator; the carrier at 0x13)
-    {0x08, 7, 0x14},  // snare: channel 7's carrier
-    {0x04, 8, 0x12},  // tom: channel 8's modulator
-    {0x02, 8, 0x15},  // cymbal: channel 8's carrier
-    {0x01, 7, 0x11},  // hi-hat: channel 7's modulator
+    {bass_drum_key, bass_drum_channel, modulator_of[bass_drum_channel]},
+    {snare_key, 7, carrier_of(7)},
+    {tom_key, 8, modulator_of[8]},
+    {cymbal_key, 8, carrier_of(8)},
+    {hi_hat_key, 7, modulator_of[7]},
 }};
 
 // A soft organ tone for files without instruments.
@@ -36,8 +48,8 @@ uint8_t velocity_attenuation(int velocity) {
 }
 
 uint8_t level_with(uint8_t level, uint8_t extra) {
-    int total = std::min(63, (level & 0x3F) + extra);
-    return static_cast<uint8_t>((level & 0xC0) | total);
+    int total = std::min<int>(total_level, (level & total_level) + extra);
+    return static_cast<uint8_t>((level & ~total_level) | total);
 }
 
 // Block and frequency number of a key, 440 Hz at key 69, with a bend in semitones.
@@ -50,6 +62,11 @@ void frequency_of(double key, int& block, int& fnum) {
     fnum = std::min(1023, static_cast<int>(std::lround(hz * 8192.0 / opl_native_rate)));
 }
 
+// The block and the frequency number's top bits, as ch_key_block_fnum holds them.
+uint8_t block_fnum_bits(int block, int fnum) {
+    return static_cast<uint8_t>(((block & 7) << 2) | ((fnum >> 8) & 3));
+}
+
 }  // namespace
 
 void FmVoices::reset(std::vector<Instrument> instruments) {
@@ -59,9 +76,9 @@ void FmVoices::reset(std::vector<Instrument> instruments) {
 
 void FmVoices::rewind() {
     chip_.reset();
-    chip_.write(0x01, 0x20);  // let the instruments choose their waveforms
-    chip_.write(0x08, 0x00);
-    chip_.write(0xBD, 0x00);
+    chip_.write(test, waveform_select);  // let the instruments choose their waveforms
+    chip_.write(note_select, 0x00);
+    chip_.write(opl::rhythm, 0x00);
     for (int ch = 0; ch < 16; ++ch) {
         programs_[ch] = ch < static_cast<int>(instruments_.size()) ? ch : 0;
         bends_[ch] = 8192;
@@ -111,29 +128,30 @@ int FmVoices::choose_voice(int channel) {
 }
 
 void FmVoices::load(int voice, const Instrument& ins, int velocity) {
-    uint8_t m = modulator_of[voice], c = static_cast<uint8_t>(m + 3);
+    uint8_t m = modulator_of[voice], c = carrier_of(voice);
     uint8_t extra = velocity_attenuation(velocity);
-    bool additive = ins.feedback & 0x01;
-    chip_.write(0x20 + m, ins.mod_char);
-    chip_.write(0x20 + c, ins.car_char);
-    chip_.write(0x40 + m, additive ? level_with(ins.mod_level, extra) : ins.mod_level);
-    chip_.write(0x40 + c, level_with(ins.car_level, extra));
-    chip_.write(0x60 + m, ins.mod_attack);
-    chip_.write(0x60 + c, ins.car_attack);
-    chip_.write(0x80 + m, ins.mod_sustain);
-    chip_.write(0x80 + c, ins.car_sustain);
-    chip_.write(0xE0 + m, ins.mod_wave & 0x03);
-    chip_.write(0xE0 + c, ins.car_wave & 0x03);
-    chip_.write(static_cast<uint8_t>(0xC0 + voice), ins.feedback & 0x0F);
+    // In additive connection the modulator sounds too, so the velocity scales it as well.
+    bool both_sound = ins.feedback & additive;
+    chip_.write(reg(op_character, m), ins.mod_char);
+    chip_.write(reg(op_character, c), ins.car_char);
+    chip_.write(reg(op_level, m), both_sound ? level_with(ins.mod_level, extra) : ins.mod_level);
+    chip_.write(reg(op_level, c), level_with(ins.car_level, extra));
+    chip_.write(reg(op_attack_decay, m), ins.mod_attack);
+    chip_.write(reg(op_attack_decay, c), ins.car_attack);
+    chip_.write(reg(op_sustain_release, m), ins.mod_sustain);
+    chip_.write(reg(op_sustain_release, c), ins.car_sustain);
+    chip_.write(reg(op_waveform, m), ins.mod_wave & waveform_bits);
+    chip_.write(reg(op_waveform, c), ins.car_wave & waveform_bits);
+    chip_.write(reg(ch_feedback_connection, voice), ins.feedback & feedback_connection_bits);
 }
 
 void FmVoices::set_pitch(int voice, int channel, int key, bool key_on) {
     int block = 0, fnum = 0;
     double bend = (bends_[channel] - 8192) / 4096.0;
     frequency_of(key + bend, block, fnum);
-    auto high = static_cast<uint8_t>(((block & 7) << 2) | ((fnum >> 8) & 3));
-    chip_.write(static_cast<uint8_t>(0xA0 + voice), static_cast<uint8_t>(fnum & 0xFF));
-    chip_.write(static_cast<uint8_t>(0xB0 + voice), key_on ? (high | 0x20) : high);
+    const uint8_t high = block_fnum_bits(block, fnum);
+    chip_.write(reg(ch_fnum_low, voice), static_cast<uint8_t>(fnum & 0xFF));
+    chip_.write(reg(ch_key_block_fnum, voice), key_on ? (high | opl::key_on) : high);
     voices_[voice].block_fnum_high = high;
 }
 
@@ -144,7 +162,7 @@ void FmVoices::note_on(int channel, int key, int velocity) {
     }
     int v = choose_voice(channel);
     Voice& voice = voices_[v];
-    if (voice.on) chip_.write(static_cast<uint8_t>(0xB0 + v), voice.block_fnum_high);
+    if (voice.on) chip_.write(reg(ch_key_block_fnum, v), voice.block_fnum_high);
     // Loaded every time: the velocity sets the level, and it costs a few register writes.
     load(v, instrument_of(channel), velocity);
     voice = Voice{true, channel, key, velocity, programs_[channel], ++clock_, 0};
@@ -159,7 +177,7 @@ void FmVoices::note_off(int channel, int key) {
     for (int v = 0; v < melodic_voices(); ++v) {
         Voice& voice = voices_[v];
         if (voice.on && voice.channel == channel && voice.key == key) {
-            chip_.write(static_cast<uint8_t>(0xB0 + v), voice.block_fnum_high);
+            chip_.write(reg(ch_key_block_fnum, v), voice.block_fnum_high);
             voice.on = false;
             voice.since = ++clock_;
             return;
@@ -172,65 +190,65 @@ void FmVoices::rhythm_on(int drum, int key, int velocity) {
     const Instrument& ins = instrument_of(first_rhythm_channel + drum);
     uint8_t extra = velocity_attenuation(velocity);
     // Single-operator instruments take the record's modulator half.
-    chip_.write(0x20 + d.op, ins.mod_char);
-    chip_.write(0x60 + d.op, ins.mod_attack);
-    chip_.write(0x80 + d.op, ins.mod_sustain);
-    chip_.write(0xE0 + d.op, ins.mod_wave & 0x03);
+    chip_.write(reg(op_character, d.op), ins.mod_char);
+    chip_.write(reg(op_attack_decay, d.op), ins.mod_attack);
+    chip_.write(reg(op_sustain_release, d.op), ins.mod_sustain);
+    chip_.write(reg(op_waveform, d.op), ins.mod_wave & waveform_bits);
     if (drum == 0) {
-        chip_.write(0x40 + d.op, ins.mod_level);
-        chip_.write(0x20 + 0x13, ins.car_char);
-        chip_.write(0x40 + 0x13, level_with(ins.car_level, extra));
-        chip_.write(0x60 + 0x13, ins.car_attack);
-        chip_.write(0x80 + 0x13, ins.car_sustain);
-        chip_.write(0xE0 + 0x13, ins.car_wave & 0x03);
-        chip_.write(0xC6, ins.feedback & 0x0F);
+        const uint8_t c = carrier_of(bass_drum_channel);
+        chip_.write(reg(op_level, d.op), ins.mod_level);
+        chip_.write(reg(op_character, c), ins.car_char);
+        chip_.write(reg(op_level, c), level_with(ins.car_level, extra));
+        chip_.write(reg(op_attack_decay, c), ins.car_attack);
+        chip_.write(reg(op_sustain_release, c), ins.car_sustain);
+        chip_.write(reg(op_waveform, c), ins.car_wave & waveform_bits);
+        chip_.write(reg(ch_feedback_connection, bass_drum_channel),
+                    ins.feedback & feedback_connection_bits);
     } else {
-        chip_.write(0x40 + d.op, level_with(ins.mod_level, extra));
+        chip_.write(reg(op_level, d.op), level_with(ins.mod_level, extra));
     }
     // The hi-hat shares channel 7 with the snare and the cymbal channel 8 with the tom; the
     // snare and the tom set those pitches.
     if (drum <= 2) {
         int block = 0, fnum = 0;
         frequency_of(key, block, fnum);
-        chip_.write(static_cast<uint8_t>(0xA0 + d.opl_channel), static_cast<uint8_t>(fnum & 0xFF));
-        chip_.write(static_cast<uint8_t>(0xB0 + d.opl_channel),
-                    static_cast<uint8_t>(((block & 7) << 2) | ((fnum >> 8) & 3)));
+        chip_.write(reg(ch_fnum_low, d.opl_channel), static_cast<uint8_t>(fnum & 0xFF));
+        chip_.write(reg(ch_key_block_fnum, d.opl_channel), block_fnum_bits(block, fnum));
     }
-    rhythm_bits_ &= static_cast<uint8_t>(~d.bit);
-    chip_.write(0xBD, 0x20 | rhythm_bits_);  // strike again even if still held
-    rhythm_bits_ |= d.bit;
-    chip_.write(0xBD, 0x20 | rhythm_bits_);
+    rhythm_bits_ &= static_cast<uint8_t>(~d.key);
+    chip_.write(opl::rhythm, rhythm_mode | rhythm_bits_);  // strike again even if still held
+    rhythm_bits_ |= d.key;
+    chip_.write(opl::rhythm, rhythm_mode | rhythm_bits_);
 }
 
 void FmVoices::rhythm_off(int drum) {
-    rhythm_bits_ &= static_cast<uint8_t>(~drums[drum].bit);
-    chip_.write(0xBD, 0x20 | rhythm_bits_);
+    rhythm_bits_ &= static_cast<uint8_t>(~drums[drum].key);
+    chip_.write(opl::rhythm, rhythm_mode | rhythm_bits_);
 }
 
 void FmVoices::set_rhythm(bool on) {
     if (on == rhythm_) return;
     for (int v = 6; v < 9; ++v) {  // the voices that change hands
-        if (voices_[v].on) chip_.write(static_cast<uint8_t>(0xB0 + v), voices_[v].block_fnum_high);
+        if (voices_[v].on) chip_.write(reg(ch_key_block_fnum, v), voices_[v].block_fnum_high);
         voices_[v] = {};
     }
     rhythm_ = on;
     rhythm_bits_ = 0;
-    chip_.write(0xBD, on ? 0x20 : 0x00);
+    chip_.write(opl::rhythm, on ? rhythm_mode : 0x00);
 }
 
 void FmVoices::silence() {
     for (int v = 0; v < 9; ++v) {
-        chip_.write(static_cast<uint8_t>(0xB0 + v), voices_[v].block_fnum_high);
-        uint8_t m = modulator_of[v];
-        for (uint8_t op : {m, static_cast<uint8_t>(m + 3)}) {
-            chip_.write(0x40 + op, 0x3F);  // quietest
-            chip_.write(0x80 + op, 0xFF);  // fastest release
+        chip_.write(reg(ch_key_block_fnum, v), voices_[v].block_fnum_high);
+        for (uint8_t op : {modulator_of[v], carrier_of(v)}) {
+            chip_.write(reg(op_level, op), total_level);     // quietest
+            chip_.write(reg(op_sustain_release, op), 0xFF);  // fastest release
         }
         voices_[v].on = false;
         voices_[v].instrument = -1;
     }
     rhythm_bits_ = 0;
-    chip_.write(0xBD, rhythm_ ? 0x20 : 0x00);
+    chip_.write(opl::rhythm, rhythm_ ? rhythm_mode : 0x00);
 }
 
 }  // namespace sbsim::fm

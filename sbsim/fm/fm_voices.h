@@ -59,7 +59,7 @@ class FmVoices {
     std::array<int, 16> bends_{};
     std::array<Voice, 9> voices_{};
     bool rhythm_ = false;
-    uint8_t rhythm_bits_ = 0;  // register 0xBD key bits
+    uint8_t rhythm_bits_ = 0;  // the drum keys held in opl::rhythm
     uint64_t clock_ = 0;
 };
 
