@@ -27,49 +27,44 @@ class TitleTest : public ::testing::Test {
     GameDir dir;
 };
 
-TEST_F(TitleTest, WithoutAKeyLasts140FramesOneClockStepEach) {
-    RunResult r = dir.run({"--ticks", "145"});
-    EXPECT_EQ(r.exit_status, 124);
-    const auto title = r.phase("title");
-    expect_settling_as_listed(title);
-    for (int frame = 1; frame <= int(title.size()); ++frame)
-        EXPECT_EQ(title[frame - 1].number("tick"), frame - 1) << "frame " << frame;
-    // Step 9 then waits for a key with the title on screen: no menu.
-    EXPECT_TRUE(r.phase("menu").empty());
+TEST_F(TitleTest, FramesTakeOneClockStepEachUntilAKeyDropsTheDelays) {
+    std::string early_keys;  // ten keys before the animation starts
+    for (char c = 'A'; c < 'A' + 10; ++c) early_keys += std::string("0 tap ") + c + "\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> options = {};
+        std::string keys = {};
+        int key_tick = -1;  // the tick of a key the title takes, or -1
+    };
+    const Case cases[] = {
+        {.what = "without a key"},
+        // Three seconds before midnight: the clock goes back to 0 around frame 55.
+        {.what = "across midnight", .options = {"--clock-start", "86397"}},
+        {.what = "keys before the animation are discarded", .keys = early_keys},
+        {.what = "a key during the animation", .keys = "20 tap A\n", .key_tick = 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> options = {"--ticks", "145"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        RunResult r = dir.run(options, c.keys);
+        EXPECT_EQ(r.exit_status, 124);
+        const auto title = r.phase("title");
+        expect_settling_as_listed(title);
+        for (int frame = 1; frame <= int(title.size()); ++frame) {
+            const int tick = c.key_tick < 0 || frame <= c.key_tick ? frame - 1 : c.key_tick;
+            EXPECT_EQ(title[frame - 1].number("tick"), tick) << "frame " << frame;
+        }
+        // The finished title waits for a key of its own; a key it took does not end the wait.
+        EXPECT_TRUE(r.phase("menu").empty());
+    }
 }
 
-TEST_F(TitleTest, FramesStillLastOneClockStepAcrossMidnight) {
-    // Starts 3 seconds before midnight, so the clock goes back to 0 around frame 55.
-    RunResult r = dir.run({"--ticks", "145", "--clock-start", "86397"});
-    const auto title = r.phase("title");
-    expect_settling_as_listed(title);
-    for (int frame = 1; frame <= int(title.size()); ++frame)
-        EXPECT_EQ(title[frame - 1].number("tick"), frame - 1) << "frame " << frame;
-}
-
-TEST_F(TitleTest, AKeyDuringTheAnimationDropsTheDelaysAndIsConsumed) {
-    RunResult r = dir.run({"--ticks", "60"}, "20 tap A\n");
-    const auto title = r.phase("title");
-    expect_settling_as_listed(title);
-    for (int frame = 1; frame <= int(title.size()); ++frame)
-        EXPECT_EQ(title[frame - 1].number("tick"), frame <= 20 ? frame - 1 : 20)
-            << "frame " << frame;
-    EXPECT_TRUE(r.phase("menu").empty()) << "the title's key must not end the key wait";
-
-    RunResult next = dir.run({"--ticks", "60"}, "20 tap A\n40 tap B\n");
-    const auto menu = next.phase("menu");
+TEST_F(TitleTest, TheNextKeyAfterTheOneTheTitleTookOpensTheMenu) {
+    RunResult r = dir.run({"--ticks", "60"}, "20 tap A\n40 tap B\n");
+    const auto menu = r.phase("menu");
     ASSERT_FALSE(menu.empty());
     EXPECT_EQ(menu.front().number("tick"), 40);
-}
-
-TEST_F(TitleTest, KeysBeforeTheAnimationAreDiscarded) {
-    std::string keys;
-    for (char c = 'A'; c < 'A' + 10; ++c) keys += std::string("0 tap ") + c + "\n";
-    RunResult r = dir.run({"--ticks", "145"}, keys);
-    const auto title = r.phase("title");
-    ASSERT_EQ(title.size(), std::size_t(kTitleFrames));
-    EXPECT_EQ(title.back().number("tick"), kTitleFrames - 1);
-    EXPECT_TRUE(r.phase("menu").empty());
 }
 
 TEST_F(TitleTest, EndPictureIsTheSameWithAndWithoutDelays) {
