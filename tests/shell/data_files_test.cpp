@@ -37,7 +37,7 @@ struct PaletteCase {
     std::optional<int> untouched;  // an entry the file leaves as it was
 };
 
-TEST(PaletteFile, Cases) {
+TEST(PaletteFile, LoadsEachEntryUpToTheFirstBadTripletAndFailsThere) {
     const std::string all_d(756, 'd');
     const PaletteCase cases[] = {
         {"fixture", fixture_palette() + "\r\n", 252, false, {}},
@@ -105,7 +105,7 @@ struct SetupCase {
     std::string music_file_name;
 };
 
-TEST(SetupFile, Cases) {
+TEST(SetupFile, TheFirstItemGivesMusicScoreDisplayAndTuneName) {
     const SetupCase cases[] = {
         {"both on with a name", "11song.cmf\r\n", 1, 1, "song.cmf"},
         {"music off ignores the name", "01song.cmf\r\n", 0, 1, ""},
