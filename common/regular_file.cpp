@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace common {
+namespace zb::files {
 
 int open_regular_file(const std::string& path, std::string& error) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
@@ -50,4 +50,4 @@ void OwnedFd::reset(int fd) {
     fd_ = fd;
 }
 
-}  // namespace common
+}  // namespace zb::files

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace common {
+namespace zb::files {
 
 // Opens `path` for reading without blocking and keeps it only when it is a regular file.
 // Returns the descriptor, or -1 with `error` set to what went wrong (the system's text, or
@@ -45,4 +45,4 @@ class OwnedFd {
     int fd_;
 };
 
-}  // namespace common
+}  // namespace zb::files

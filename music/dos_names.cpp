@@ -87,7 +87,7 @@ int open_dos_file(const std::string& name) {
     const auto path = resolve_dos_name(name);
     if (!path) return -1;
     std::string error;  // the player has one message for every file it cannot open
-    return common::open_regular_file(*path, error);
+    return zb::files::open_regular_file(*path, error);
 }
 
 }  // namespace music

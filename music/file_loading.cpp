@@ -53,7 +53,7 @@ MusicKind music_file_kind(const std::string& name) {
     const int fd = open_dos_file(name);
     ssize_t got = 0;
     if (fd >= 0) {
-        got = common::read_fully(fd, head, sizeof head);
+        got = zb::files::read_fully(fd, head, sizeof head);
         close(fd);
     }
     if (got == 4 && std::memcmp(head, "CTMF", 4) == 0) return MusicKind::fm;

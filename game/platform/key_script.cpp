@@ -69,10 +69,10 @@ bool parse_key_script(std::string_view text, std::vector<KeyEvent>& events, std:
 
 bool load_key_script(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
     std::string why;
-    const common::OwnedFd in(common::open_regular_file(path, why));
+    const files::OwnedFd in(files::open_regular_file(path, why));
     std::string text;
     for (char chunk[65536]; in;) {
-        const ssize_t n = common::read_fully(in.get(), chunk, sizeof chunk);
+        const ssize_t n = files::read_fully(in.get(), chunk, sizeof chunk);
         if (n < 0) why = std::strerror(errno);
         if (n <= 0) break;
         text.append(chunk, static_cast<std::size_t>(n));

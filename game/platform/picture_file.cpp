@@ -18,11 +18,11 @@ constexpr std::size_t kHeaderBytes = 7;
 void Platform::load_picture(std::string_view name) {
     const std::string path(name);
     std::string error;
-    const common::OwnedFd file(common::open_regular_file(path, error));
+    const files::OwnedFd file(files::open_regular_file(path, error));
     if (!file) fail(path + ": " + error);
     // A read that fails is a failure of its own, not a file cut short.
     auto read = [&](uint8_t* into, std::size_t size) {
-        const ssize_t n = common::read_fully(file.get(), into, size);
+        const ssize_t n = files::read_fully(file.get(), into, size);
         if (n < 0) fail(path + ": " + std::strerror(errno));
         return static_cast<std::size_t>(n);
     };

@@ -13,7 +13,7 @@ constexpr std::size_t kChunk = 16384;
 
 TextFile::TextFile(const std::string& path) : path_(path) {
     std::string error;
-    file_.reset(common::open_regular_file(path, error));
+    file_.reset(files::open_regular_file(path, error));
     if (!file_) fail(path + ": " + error);
 }
 
@@ -25,7 +25,7 @@ int TextFile::peek() {
         buffer_.erase(0, position_);
         position_ = 0;
         char chunk[kChunk];
-        const ssize_t n = common::read_fully(file_.get(), chunk, kChunk);
+        const ssize_t n = files::read_fully(file_.get(), chunk, kChunk);
         if (n < 0) fail(path_ + ": " + std::strerror(errno));
         if (n == 0) ended_ = true;
         buffer_.append(chunk, static_cast<std::size_t>(n));

@@ -31,7 +31,7 @@ class TextFile {
     void skip() { ++position_; }
 
     std::string path_;
-    common::OwnedFd file_;
+    files::OwnedFd file_;
     std::string buffer_;
     std::size_t position_ = 0;
     bool ended_ = false;  // met the real end or byte 26; nothing is read past it
