@@ -84,14 +84,16 @@ void Player::run(std::size_t frames) {
         sink_.render(n);
         done += n;
         tick_pos_ += static_cast<double>(n) * tick_rate_ / frames_per_second_;
+        credit_ = std::min(event_burst, credit_ + static_cast<double>(n) * events_per_frame);
     }
 }
 
 void Player::dispatch_due() {
     const auto& events = timeline_.events;
     for (;;) {
-        while (state_ == State::playing && next_ < events.size() &&
+        while (state_ == State::playing && next_ < events.size() && may_dispatch() &&
                static_cast<double>(events[next_].tick) <= tick_pos_ + tick_epsilon) {
+            --credit_;
             dispatch(events[next_++]);
         }
         if (state_ != State::playing || next_ < events.size()) return;
@@ -99,6 +101,8 @@ void Player::dispatch_due() {
         // A pass of zero length cannot repeat: it would loop without the clock moving.
         if (timeline_.end_tick == 0) passes_left_ = 0;
         end_pass();
+        --credit_;  // a pass end costs like an event: it ends every held note
+        if (!may_dispatch()) return;
     }
 }
 
@@ -113,8 +117,10 @@ void Player::end_pass() {
     }
     if (repeat_ != repeat_forever) --passes_left_;
     next_ = 0;
-    // Keep the overshoot so that passes follow each other without a gap or a drift.
-    tick_pos_ = std::max(0.0, tick_pos_ - static_cast<double>(timeline_.end_tick));
+    // Keep the overshoot so that passes follow each other without a gap or a drift; a pass
+    // shorter than a frame starts once per frame, not once for each time it fits in.
+    const double end = static_cast<double>(timeline_.end_tick);
+    tick_pos_ = std::fmod(std::max(0.0, tick_pos_ - end), end);
 }
 
 void Player::release_held() {

@@ -29,6 +29,13 @@ class Sink {
 // The repeat count the driver's callers pass as -1: repeat until stopped.
 inline constexpr uint16_t repeat_forever = 65535;
 
+// What the sequencer may dispatch: every rendered frame earns `events_per_frame`, and at most
+// `event_burst` can be saved up. Real music stays far below both (a burst of a few hundred
+// events at a tick, a few thousand a second); a file of thousands of events at one tick, or a
+// pass shorter than a frame repeated for ever, is played late instead of taking the machine.
+inline constexpr double events_per_frame = 0.25;
+inline constexpr double event_burst = 1024;
+
 class Player {
   public:
     Player(Sink& sink, double frames_per_second);
@@ -74,6 +81,7 @@ class Player {
     };
 
     void dispatch_due();
+    bool may_dispatch() const { return credit_ >= 1; }
     void dispatch(const Event& e);
     void end_pass();
     void release_held();
@@ -90,6 +98,7 @@ class Player {
     uint16_t fixed_pitch_ = 0;
     uint16_t repeat_ = 0;
     uint32_t passes_left_ = 0;
+    double credit_ = event_burst;  // events that may still be dispatched, see event_burst
     std::array<std::array<Held, 128>, 16> held_{};
 };
 
