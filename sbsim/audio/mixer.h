@@ -2,6 +2,7 @@
 // audio side holds it while rendering, the service holds it while it calls an engine.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -33,6 +34,7 @@ class Mixer {
     std::mutex lock_;
     std::vector<MusicEngine*> engines_;
     uint64_t frames_rendered_ = 0;
+    std::chrono::steady_clock::time_point rendered_at_{};
 };
 
 }  // namespace sbsim
