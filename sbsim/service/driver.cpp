@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/regular_file.h"
 #include "sbsim/sequencer/player.h"
 #include "sbsim/service/handed_file.h"
 
@@ -96,11 +97,11 @@ void Driver::music_buffer(Call& c) {
 }
 
 void Driver::load(Call& c) {
-    c.out.ax = load_answer(*c.kind, c.request.name, c.file);
-    c.file = -1;  // read_handed_file closed it
+    c.out.ax = load_answer(*c.kind, c.request.name, zb::files::OwnedFd(std::exchange(c.file, -1)));
 }
 
-uint16_t Driver::load_answer(KindState& k, const std::string& name, int file) {
+// The handed file is closed on every path, the refusals before it is read included.
+uint16_t Driver::load_answer(KindState& k, const std::string& name, zb::files::OwnedFd file) {
     using namespace protocol;
     if (!available(k)) return load_kind_missing;
     if (!k.buffer_allocated) return load_no_buffer;
@@ -108,7 +109,7 @@ uint16_t Driver::load_answer(KindState& k, const std::string& name, int file) {
     // playing sequence, and the player reports this answer as its own message.
     if (active(k)) return load_already_active;
     std::vector<uint8_t> bytes;
-    switch (read_handed_file(file, bytes)) {
+    switch (read_handed_file(file.release(), bytes)) {
         case HandedFile::read:
             break;
         case HandedFile::too_large:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "sbsim/engine/music_engine.h"
 #include "sbsim/midi/midi_engine.h"
 #include "sbsim/protocol/functions.h"
@@ -89,7 +90,7 @@ class Driver {
     void select_midi_format(Call& c);
     template <class Action>
     uint16_t on_engine(const KindState& k, uint16_t absent, Action action);
-    uint16_t load_answer(KindState& k, const std::string& name, int file);
+    uint16_t load_answer(KindState& k, const std::string& name, zb::files::OwnedFd file);
     std::string settings(const KindState& k) const;
 
     KindState fm_{"FM", protocol::fm_functions.driver, protocol::fm_functions.buffer};

@@ -37,6 +37,9 @@ PrivateDriver::~PrivateDriver() {
     // A test may have opened the folder up; the driver must still be stopped.
     fs::permissions(runtime_ / "sbsim", fs::perms::owner_all, ignored);
     sbsim({"stop"});
+    // A driver that did not end when asked (a failing test) still holds its socket: it is not
+    // left running.
+    if (const pid_t left = driver_pid(); left > 0) kill(left, SIGKILL);
     fs::remove_all(root_, ignored);
 }
 
