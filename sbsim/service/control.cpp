@@ -151,11 +151,15 @@ int show_status() {
     protocol::Request status;
     status.kind = protocol::RequestKind::own;
     status.own = protocol::OwnRequest::status;
-    std::optional<protocol::Answer> answer;
-    if (client.connect()) answer = client.call(status);
-    if (!answer) {
+    if (!client.connect()) {
         std::puts("sbsim: not installed");
         return 3;
+    }
+    // A driver that takes the connection but does not answer is there, just not free.
+    const std::optional<protocol::Answer> answer = client.call(status);
+    if (!answer) {
+        std::puts("sbsim: installed, but busy");
+        return 4;
     }
     std::fputs(answer->text.c_str(), stdout);
     return 0;

@@ -26,11 +26,16 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t max_clients = 64;
+// Connections that may wait for their accept: a burst of players started at once all get in.
+constexpr int listen_backlog = 128;
 constexpr std::size_t max_waiting_fds = 4;
 // A request must arrive whole this soon after its first byte; a client that stalls half-way
 // is cut off instead of holding its connection for ever.
 constexpr auto request_time_limit = std::chrono::seconds(2);
 constexpr auto idle_limit = std::chrono::seconds(60);
+constexpr auto accept_pause = std::chrono::milliseconds(100);
+// Silent this long with no request under way, a connection is idle: it may make room.
+constexpr auto idle_grace = std::chrono::seconds(1);
 
 bool is_load(const Request& r) {
     return r.kind == RequestKind::function && protocol::is_load(r.bx);
@@ -92,7 +97,7 @@ bool Server::listen(std::string& error) {
     const mode_t old_mask = umask(0177);  // the socket is never reachable with wider rights
     const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     umask(old_mask);
-    if (!bound || chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+    if (!bound || chmod(path_.c_str(), 0600) != 0 || ::listen(fd, listen_backlog) != 0) {
         error = "cannot listen on " + path_ + ": " + std::strerror(errno);
         close(fd);
         if (bound) unlink(path_.c_str());
@@ -102,17 +107,52 @@ bool Server::listen(std::string& error) {
     return true;
 }
 
-void Server::accept_client() {
-    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    if (!peer_is_this_user(fd) || clients_.size() >= max_clients) {
-        close(fd);
-        return;
+void Server::accept_clients() {
+    full_ = false;
+    for (;;) {
+        const Room room = room_for_one();
+        if (room == Room::later) {
+            full_ = true;  // left pending in the backlog until a slot frees
+            return;
+        }
+        const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+        if (fd < 0) {
+            // Out of descriptors, the connection stays pending: wait a moment rather than spin.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                accept_pause_until_ = Clock::now() + accept_pause;
+            return;
+        }
+        if (!peer_is_this_user(fd) || room == Room::none) {
+            close(fd);  // every slot holds a request under way: the client sees the driver busy
+            continue;
+        }
+        Connection c;
+        c.fd = fd;
+        c.last_activity = Clock::now();
+        clients_.push_back(std::move(c));
     }
-    Connection c;
-    c.fd = fd;
-    c.last_activity = Clock::now();
-    clients_.push_back(std::move(c));
+}
+
+Server::Room Server::room_for_one() {
+    if (clients_.size() < max_clients) return Room::free;
+    const auto now = Clock::now();
+    auto oldest = clients_.end();
+    bool between_requests = false;
+    for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+        if (!it->in.empty()) continue;
+        between_requests = true;
+        if (now - it->last_activity >= idle_grace &&
+            (oldest == clients_.end() || it->last_activity < oldest->last_activity))
+            oldest = it;
+    }
+    if (oldest != clients_.end()) {
+        drop(*oldest);
+        clients_.erase(oldest);
+        return Room::made;
+    }
+    // A client between two of its requests, or one just connected, is served soon.
+    return between_requests ? Room::later : Room::none;
 }
 
 void Server::drop(Connection& c) {
@@ -217,7 +257,7 @@ bool Server::answer(Connection& c, const Answer& a) {
 int Server::poll_timeout_ms() const {
     const bool waiting = std::any_of(clients_.begin(), clients_.end(),
                                      [](const Connection& c) { return !c.in.empty(); });
-    return waiting ? 100 : 1000;
+    return waiting || full_ || Clock::now() < accept_pause_until_ ? 100 : 1000;
 }
 
 void Server::drop_expired() {
@@ -231,7 +271,9 @@ void Server::drop_expired() {
 
 void Server::run() {
     while (!removed_) {
-        std::vector<pollfd> polled = {{listen_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+        const bool accepting = Clock::now() >= accept_pause_until_;
+        std::vector<pollfd> polled = {{accepting && !full_ ? listen_fd_ : -1, POLLIN, 0},
+                                      {signal_fd_, POLLIN, 0}};
         for (const Connection& c : clients_) polled.push_back({c.fd, POLLIN, 0});
         if (poll(polled.data(), polled.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
         if (polled[1].revents != 0) break;
@@ -240,7 +282,7 @@ void Server::run() {
         }
         drop_expired();
         std::erase_if(clients_, [](const Connection& c) { return c.fd < 0; });
-        if (polled[0].revents != 0 && !removed_) accept_client();
+        if ((polled[0].revents != 0 || (full_ && accepting)) && !removed_) accept_clients();
     }
 }
 

@@ -34,7 +34,10 @@ class Server {
         std::chrono::steady_clock::time_point request_started;
     };
 
-    void accept_client();
+    // Takes every pending connection; when the slots are full, the oldest idle one goes first.
+    void accept_clients();
+    enum class Room { free, made, later, none };
+    Room room_for_one();
     bool receive(Connection& c);
     bool serve_frames(Connection& c);
     bool answer(Connection& c, const protocol::Answer& a);
@@ -50,6 +53,8 @@ class Server {
     std::string path_;
     bool removed_ = false;
     std::vector<Connection> clients_;
+    std::chrono::steady_clock::time_point accept_pause_until_{};
+    bool full_ = false;  // connections wait in the backlog for a slot
 };
 
 }  // namespace sbsim::service

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "raw_client.h"
@@ -201,6 +203,65 @@ TEST_P(EventStorm, ATerminationSignalEndsTheDriverAtOnce) {
     EXPECT_LT(Clock::now() - start, 100ms);
     EXPECT_FALSE(running(pid));
     EXPECT_EQ(d.sbsim({"status"}).status, 3);  // not installed
+}
+
+// More connections than the driver has slots for (64).
+TEST(CrowdedSocket, IdleConnectionsMakeRoomOldestFirst) {
+    PrivateDriver d;
+    ASSERT_EQ(d.start().status, 0);
+    std::vector<std::unique_ptr<Raw>> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(std::make_unique<Raw>(d));
+        ASSERT_TRUE(idle.back()->connected);
+    }
+    const auto status = d.sbsim({"status"});
+    EXPECT_EQ(status.status, 0) << status.out;
+    d.write_file("SONG.CMF", held_note_cmf());
+    EXPECT_EQ(d.music({"/debug", "/play:SONG.CMF"}).status, 0);
+    EXPECT_NE(d.sbsim({"status"}).out.find("playing SONG.CMF"), std::string::npos);
+    // The first ones made room; the last ones are still served.
+    EXPECT_TRUE(idle.front()->closed_by_driver());
+    EXPECT_TRUE(ask(*idle.back(), availability()));
+}
+
+TEST(CrowdedSocket, EverySlotBusyIsToldFromNoDriver) {
+    PrivateDriver d;
+    ASSERT_EQ(d.start().status, 0);
+    // A request started and never finished holds its slot until it is cut off.
+    const auto whole = frame(encode_request(availability()));
+    std::vector<std::unique_ptr<Raw>> stalled;
+    for (int i = 0; i < 64; ++i) {
+        stalled.push_back(std::make_unique<Raw>(d));
+        ASSERT_TRUE(stalled.back()->send_bytes({whole.begin(), whole.begin() + 6}));
+    }
+    std::this_thread::sleep_for(200ms);  // every half request has arrived
+    const auto busy = d.sbsim({"status"});
+    EXPECT_EQ(busy.status, 4);
+    EXPECT_EQ(busy.out, "sbsim: installed, but busy\n");
+    stalled.clear();
+    EXPECT_EQ(d.sbsim({"status"}).status, 0);
+    d.sbsim({"stop"});
+    const auto gone = d.sbsim({"status"});
+    EXPECT_EQ(gone.status, 3);
+    EXPECT_EQ(gone.out, "sbsim: not installed\n");
+}
+
+TEST(CrowdedSocket, ABurstOfConnectionsIsServedWhole) {
+    PrivateDriver d;
+    ASSERT_EQ(d.start().status, 0);
+    constexpr int clients = 200;
+    std::atomic<int> answered{0};
+    {
+        std::vector<std::jthread> burst;
+        for (int i = 0; i < clients; ++i) {
+            burst.emplace_back([&] {
+                // Each waits two seconds at most for its connection, as the player does.
+                const Raw raw(d, {2, 0});
+                if (raw.connected && ask(raw, availability())) ++answered;
+            });
+        }
+    }
+    EXPECT_EQ(answered.load(), clients);
 }
 
 INSTANTIATE_TEST_SUITE_P(FmAndMidi, EventStorm, ::testing::Bool(),

@@ -33,8 +33,10 @@ using sbsim::protocol::Request;
 // A raw connection to the private driver, for sending what no well-behaved client would.
 class Raw {
   public:
-    explicit Raw(const PrivateDriver& d) {
+    // `connect_wait`: how long a connect may wait for the driver to take it, as the player's.
+    explicit Raw(const PrivateDriver& d, timeval connect_wait = {5, 0}) {
         fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connect_wait, sizeof connect_wait);
         const std::string path = (d.runtime() / "sbsim" / "socket").string();
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
