@@ -90,7 +90,9 @@ std::string user_dir_entry(std::string_view text, std::string_view key,
         std::string value;
         if (!unquote(std::string_view(entry).substr(key.size() + 1), value)) continue;
         if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
-            value = std::string(home_folder) + value.substr(5);
+            std::string_view h = home_folder;
+            while (h.size() > 1 && h.back() == '/') h.remove_suffix(1);
+            value = std::string(h) + value.substr(5);
         } else if (value.empty() || value[0] != '/') {
             continue;
         }

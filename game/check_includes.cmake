@@ -2,7 +2,7 @@
 # Fails when a file of game/LAYER includes a game layer outside VISIBLE, or a project file
 # outside game/ and common/. Includes without a folder (generated headers) are free.
 file(GLOB files ${ROOT}/game/${LAYER}/*.h ${ROOT}/game/${LAYER}/*.cpp)
-set(allowed "common/" "game/numeric.h")
+set(allowed "common/" "game/numeric.h" "game/file_names.h")
 if(NOT LAYER STREQUAL "platform")
   list(APPEND allowed "game/game.h")
 endif()

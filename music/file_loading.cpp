@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
+#include "common/data_path.h"
 #include "common/regular_file.h"
 #include "music/dos_names.h"
 #include "music/report_error.h"
@@ -33,15 +35,31 @@ bool can_open(const std::string& name) {
     return true;
 }
 
-}  // namespace
-
-bool find_music_file(std::string& name) {
+bool find_in_place(std::string& name) {
     const auto cut = name.rfind('\\');
     const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
     if (base.find('.') != std::string::npos) return can_open(name);
     for (const char* extension : {".MID", ".CMF", ""}) {
         if (can_open(name + extension)) {
             name += extension;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool find_music_file(std::string& name) {
+    if (find_in_place(name)) return true;
+    if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+    // Not here: the game's data folders, which the game hands on, then the installation's.
+    std::vector<std::string> folders = zb::inherited_data_folders();
+    for (const std::string& folder : zb::data_folders("")) folders.push_back(folder);
+    for (const std::string& folder : folders) {
+        std::string candidate = folder + "/" + name;
+        if (find_in_place(candidate)) {
+            name = candidate;
             return true;
         }
     }

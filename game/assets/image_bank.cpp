@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/file_names.h"
 #include "game/platform/failure.h"
 
 namespace zb {
@@ -57,7 +58,7 @@ std::size_t image_capacity_bytes(int k) {
 }
 
 void load_tile_images(Game& g) {
-    g.pf.load_picture("zbla.pix");
+    g.pf.load_picture(kPictureFile);
     for (int k = 1; k <= AssetsState::kImages; ++k) {
         PassLine line = pass_line(k);
         g.pf.draw_line(line.x, line.top, line.x, line.bottom, 0);

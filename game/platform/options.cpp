@@ -17,7 +17,14 @@ namespace {
 
 constexpr const char* kHelp = R"(Usage: zabrik [OPTION]...
 Play Zabrik, a platform game: collect every boot, then walk into the exit.
-Start it in the directory that holds its data files.
+
+Files:
+      --data DIR             look for the data files in DIR too
+  The data files (zbla.pix, pal.stp, levels.zb, the music) are looked for in the
+  current directory, then in the --data folder, then in ../share/zabrik beside the
+  program, then in the folder the game was installed to. The settings are in
+  setup.zb: the current directory's, else $XDG_CONFIG_HOME/zabrik/setup.zb
+  (~/.config/zabrik/setup.zb), made from the installed default the first time.
 
 Window:
       --fullscreen           start in fullscreen (Alt+Enter switches)
@@ -29,7 +36,8 @@ Window:
                              integer: whole screen pixels per pixel, black bars around;
                              nearest: the full size, some rows a screen pixel taller
       --display N            open on display N (0 is the first)
-  In the window, F12 saves a screenshot in the current directory.
+  In the window, F12 saves a screenshot in the pictures folder (xdg-user-dir
+  PICTURES), else in $XDG_DATA_HOME/zabrik/screenshots; its path is printed.
 
 Tests and tools:
       --headless             no window; a virtual clock that moves only while the game waits
@@ -132,6 +140,9 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
         } else if (name == "--record") {
             if (!take_value()) return wrong("--record needs a file");
             o.harness.record_path = value;
+        } else if (name == "--data") {
+            if (!take_value() || value.empty()) return wrong("--data needs a folder");
+            o.data_dir = value;
         } else if (name == "--trace") {
             if (!take_value()) return wrong("--trace needs a file");
             o.trace_path = value;

@@ -23,6 +23,7 @@ struct Options {
     int display = 0;                    // the display the window opens on, from 0
     std::optional<double> clock_start;  // default: 0 headless, the time of day in a window
     std::string trace_path;
+    std::string data_dir;  // --data: searched for the data files after the current directory
     HarnessSetup harness;  // keys, screenshots, tick limit, record
 };
 

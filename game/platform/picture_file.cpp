@@ -16,7 +16,7 @@ constexpr std::size_t kHeaderBytes = 7;
 }  // namespace
 
 void Platform::load_picture(std::string_view name) {
-    const std::string path(name);
+    const std::string path = state_->path_of(name);
     std::string error;
     const files::OwnedFd file(files::open_regular_file(path, error));
     if (!file) fail(path + ": " + error);

@@ -131,7 +131,7 @@ void Platform::open_text_file(std::string_view name, int file_number) {
         fail("open_text_file: bad file number " + std::to_string(file_number));
     if (state_->files.count(file_number))
         fail("open_text_file: file " + std::to_string(file_number) + " already open");
-    state_->files[file_number] = std::make_unique<TextFile>(std::string(name));
+    state_->files[file_number] = std::make_unique<TextFile>(state_->path_of(name));
 }
 
 static TextFile& open_file(PlatformState& s, int file_number) {

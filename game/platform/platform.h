@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,6 +46,8 @@ struct PlatformSetup {
     std::ostream* trace = nullptr;  // JSON Lines sink, or none
     std::string program_dir;        // searched first for commands; "" = only PATH
     bool verbose = false;           // causes of quiet outcomes on standard error
+    // Where start-up found the files the game opens by name; other names open as given.
+    std::map<std::string, std::string, std::less<>> file_paths;
 };
 
 class Platform {

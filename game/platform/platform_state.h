@@ -35,6 +35,10 @@ struct PlatformState {
     std::map<int, std::unique_ptr<TextFile>> files;
 
     void changed() { ++picture_version; }
+    std::string path_of(std::string_view name) const {
+        auto it = setup.file_paths.find(name);
+        return it == setup.file_paths.end() ? std::string(name) : it->second;
+    }
     int rows() const { return kTextRows; }
     int columns() const { return text_mode ? kTextColumns : kGridColumns; }
 };

@@ -13,6 +13,7 @@
 #include "game/platform/keyboard.h"
 #include "game/platform/platform.h"
 #include "game/platform/png_writer.h"
+#include "game/platform/screenshot_folder.h"
 #include "game/platform/sdl_keys.h"
 #include "game/platform/timing.h"
 #include "game/platform/view_fit.h"
@@ -222,17 +223,18 @@ SDL_Texture* SdlDevice::enlarged(int width, int height) {
 }
 
 void SdlDevice::save_screenshot(const Platform& platform) {
-    char name[64];
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    std::strftime(name, sizeof name, "zabrik-%Y%m%d-%H%M%S", &local);
-    // A second shot within the same second gets a number rather than replacing the first.
-    std::string path = std::string(name) + ".png";
-    for (int n = 2; std::filesystem::exists(path); ++n)
-        path = std::string(name) + "-" + std::to_string(n) + ".png";
     std::string error;
-    if (!write_screenshot(platform, path, 1, &error)) std::cerr << "zabrik: " << error << '\n';
+    const std::string folder = screenshot_folder(error);
+    if (folder.empty()) {
+        std::cerr << "zabrik: " << error << '\n';
+        return;
+    }
+    const std::string path = new_screenshot_path(folder, std::time(nullptr));
+    if (write_screenshot(platform, path, 1, &error)) {
+        std::cout << path << std::endl;
+    } else {
+        std::cerr << "zabrik: " << error << '\n';
+    }
 }
 
 void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {

@@ -2,32 +2,34 @@
 
 #include <unistd.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "common/data_path.h"
 #include "game/platform/device.h"
 #include "game/platform/device_factory.h"
 #include "game/platform/failure.h"
 #include "game/platform/harness.h"
 
 namespace zb {
-namespace {
 
-// Where `music` is looked for first: beside the running program.
-std::string program_dir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
-
-}  // namespace
-
-int run_zabrik(int argc, const char* const* argv, const GameBody& game) {
+int run_zabrik(int argc, const char* const* argv, const GameBody& game, const GameFiles& files) {
     ParsedOptions parsed = parse_options(argc, argv, std::cout, std::cerr);
     if (!parsed.run) return parsed.exit_status;
     const Options& options = parsed.options;
+
+    // Before any window: a game without its files says what it looked for.
+    PlatformSetup setup;
+    const std::vector<std::string> folders = data_folders(options.data_dir);
+    std::string missing;
+    if (!locate_game_files(files, folders, setup.file_paths, missing, std::cerr)) {
+        std::cerr << "zabrik: " << missing;
+        return 1;
+    }
+    // The music the game asks for is found the same way by the programs it runs.
+    setenv(kDataPathVariable, joined_data_folders(folders).c_str(), 1);
 
     std::ofstream trace_file;
     if (!options.trace_path.empty()) {
@@ -49,9 +51,8 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game) {
         return 1;
     }
 
-    PlatformSetup setup;
     setup.trace = trace_file.is_open() ? &trace_file : nullptr;
-    setup.program_dir = program_dir();
+    setup.program_dir = executable_folder();  // `music` is looked for beside the game first
     setup.verbose = options.verbose;
     Platform platform(*device, setup);
     int status = 0;

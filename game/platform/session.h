@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "game/platform/data_files.h"
 #include "game/platform/options.h"
 #include "game/platform/platform.h"
 
@@ -16,7 +17,8 @@ namespace zb {
 using GameBody = std::function<void(Platform&, const Options&)>;
 
 // Returns the exit status: 0; 124 when the harness stopped the run; 2 for wrong options;
-// 1 when no window can be opened or a failure escaped the game.
-int run_zabrik(int argc, const char* const* argv, const GameBody& game);
+// 1 when one of `files` is missing, no window can be opened or a failure escaped the game.
+int run_zabrik(int argc, const char* const* argv, const GameBody& game,
+               const GameFiles& files = {});
 
 }  // namespace zb

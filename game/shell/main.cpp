@@ -3,6 +3,7 @@
 // run_game: a failure goes to the error trap, a closed window to the orderly exit.
 #include <iostream>
 
+#include "game/file_names.h"
 #include "game/game.h"
 #include "game/platform/failure.h"
 #include "game/platform/session.h"
@@ -53,8 +54,12 @@ void run_game(Game& g, bool verbose) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_zabrik(argc, argv, [](Platform& pf, const Options& options) {
-        Game g(pf);
-        run_game(g, options.verbose);
-    });
+    const GameFiles files = {{kPictureFile, kPaletteFile, kLevelsFile}, kSetupFile};
+    return run_zabrik(
+        argc, argv,
+        [](Platform& pf, const Options& options) {
+            Game g(pf);
+            run_game(g, options.verbose);
+        },
+        files);
 }

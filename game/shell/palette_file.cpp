@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/file_names.h"
 #include "game/platform/failure.h"
 
 namespace zb {
@@ -20,7 +21,7 @@ float level_at(const std::string& s, std::size_t position) {
 }  // namespace
 
 void load_palette_file(Game& g) {
-    g.pf.open_text_file("pal.stp", 1);
+    g.pf.open_text_file(kPaletteFile, 1);
     const std::string s = g.pf.read_line(1);
     // Each entry is set as soon as it is read, so a later bad triplet leaves earlier ones set.
     float value = 0;

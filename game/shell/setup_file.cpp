@@ -1,9 +1,11 @@
 #include "game/shell/setup_file.h"
 
+#include "game/file_names.h"
+
 namespace zb {
 
 void read_setup_file(Game& g) {
-    g.pf.open_text_file("setup.zb", 1);
+    g.pf.open_text_file(kSetupFile, 1);
     const std::string s = g.pf.read_line(1);
     g.shell.music_on = s.size() >= 1 && s[0] == '1' ? 1 : 0;
     g.shell.show_score = s.size() >= 2 && s[1] == '1' ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "game/shell/startup.h"
 
 #include "game/assets/image_bank.h"
+#include "game/file_names.h"
 #include "game/levels/level_builder.h"
 #include "game/levels/playfield_frame.h"
 #include "game/play/play_loop.h"
@@ -30,7 +31,7 @@ void run_start_up_sequence(Game& g) {
 void start_play(Game& g) {
     g.pf.clear_screen();
     g.pf.set_palette(0, 0);  // the menu's dark blue gives way to black
-    g.pf.open_text_file("levels.zb", 1);
+    g.pf.open_text_file(kLevelsFile, 1);
     if (g.shell.music_on == 1) g.pf.run_command(music_play_command(g));
     draw_playfield_frame(g);
     g.shell.score = 0;

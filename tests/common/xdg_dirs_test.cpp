@@ -112,6 +112,8 @@ TEST(UserDirEntry, ReadsTheFileAsTheShellWould) {
         {"XDG_PICTURES_DIR=\"/crlf\"\r\n", "/crlf"},
         {"", ""},
     };
+    EXPECT_EQ(zb::xdg::user_dir_entry("XDG_PICTURES_DIR=\"$HOME/P\"", "XDG_PICTURES_DIR", "/h//"),
+              "/h/P");
     for (const Case& c : cases) {
         EXPECT_EQ(zb::xdg::user_dir_entry(c.text, "XDG_PICTURES_DIR", "/h"), c.expected) << c.text;
     }

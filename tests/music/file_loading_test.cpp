@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/data_path.h"
 #include "driver_fixture.h"
 #include "music/file_loading.h"
 #include "request_signature.h"
@@ -52,6 +53,38 @@ TEST(FindMusicFile, TriesMidThenCmfThenTheBareNameUnlessTheBaseNameHasADot) {
             EXPECT_EQ(name, c.found) << c.name;
         }
     }
+}
+
+// Not here: the folders the game hands on, in order; never for a name from the root.
+TEST(FindMusicFile, LooksInTheGamesDataFoldersAfterTheWorkFolder) {
+    PrivateDriver d;
+    d.write_file("first/other.cmf", "");
+    d.write_file("second/song.cmf", "");
+    d.write_file("second/other.cmf", "");
+    d.write_file("here/.keep", "");
+    const std::string work = d.work().string();
+    setenv(zb::kDataPathVariable, (work + "/first:" + work + "/second").c_str(), 1);
+    InWorkFolder here(d.work() / "here");
+    const struct {
+        std::string name, found;
+    } cases[] = {
+        {"SONG", work + "/second/SONG.CMF"},
+        {"OTHER.CMF", work + "/first/OTHER.CMF"},
+        {"\\SONG", ""},
+        {"NONE", ""},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.name;
+        EXPECT_EQ(music::find_music_file(name), !c.found.empty()) << c.name;
+        if (!c.found.empty()) {
+            EXPECT_EQ(name, c.found);
+        }
+    }
+    d.write_file("here/song.mid", "");
+    std::string name = "SONG";
+    EXPECT_TRUE(music::find_music_file(name));
+    EXPECT_EQ(name, "SONG.MID") << "the work folder first";
+    unsetenv(zb::kDataPathVariable);
 }
 
 TEST(MusicFileKind, GoesByTheFirstFourBytes) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -138,13 +140,16 @@ TEST(Window, FullscreenAndBackShowsThePictureAtTheWindowSizeAgain) {
     EXPECT_EQ(differing, 0);
 }
 
-// F12 saves the screen in the current directory and never reaches the game; two shots in
-// one second are two files.
+// F12 saves the screen in the user's pictures folder, prints where, and never reaches the
+// game; two shots in one second are two files.
 TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
     XServer x;
     if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
     zbtest::ScratchDir dir;
-    const std::string env = "DISPLAY=" + x.display() + " ";
+    std::filesystem::create_directories(dir.path("config"));
+    dir.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    const std::string env = "DISPLAY=" + x.display() + " HOME=" + dir.path("") +
+                            " XDG_CONFIG_HOME=" + dir.path("config") + " ";
     const std::string pid = trimmed(
         capture("cd " + dir.path("") + " && " + env + WINDOW_PROBE + " > out.txt 2>&1 & echo $!"));
     const std::string window = trimmed(capture(
@@ -156,12 +161,13 @@ TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     capture("kill " + pid + " 2>/dev/null");
 
-    EXPECT_EQ(zbtest::read_file(dir.path("out.txt")), "key a\n");
+    std::set<std::string> saved;
     int shots = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path(""))) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path("Bilder"))) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("zabrik-", 0) != 0) continue;
         ++shots;
+        saved.insert(entry.path().string());
         uint8_t rgb[3];
         int width = 0;
         ASSERT_TRUE(png_pixel(entry.path().string(), 0, 0, rgb, &width)) << name;
@@ -169,6 +175,13 @@ TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
         EXPECT_EQ(rgb[0], 255) << name << ": the red screen before the key";
     }
     EXPECT_EQ(shots, 2);
+    // Each saved path on a line of its own, then the game's text screen.
+    std::istringstream out(zbtest::read_file(dir.path("out.txt")));
+    std::set<std::string> printed;
+    std::string line;
+    for (int i = 0; i < shots && std::getline(out, line); ++i) printed.insert(line);
+    EXPECT_EQ(printed, saved);
+    EXPECT_TRUE(std::getline(out, line) && line == "key a") << line;
 }
 
 // The window probe on a test X server, started with `options`; ended when the object goes.

@@ -1,6 +1,9 @@
-// How runs end: the error trap for missing or bad data files, the music stop command, and
-// the exit status, as standard output, standard error and the trace show them.
+// How runs end: a report for missing data files, the error trap for bad ones, the music stop
+// command, and the exit status, as standard output, standard error and the trace show them.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "scenario_test_support.h"
 
@@ -15,9 +18,65 @@ class ExitsTest : public ::testing::Test {
     GameDir dir;
 };
 
-TEST_F(ExitsTest, MissingPictureEndsOnTheErrorTextBeforeAnythingIsShown) {
+// A data file found nowhere: named with every place looked, before anything is shown.
+TEST_F(ExitsTest, MissingDataFilesAreNamedWithEveryPlaceLookedBeforeTheStart) {
+    const std::string user_setup = (dir.home_dir() / ".config/zabrik/setup.zb").string();
+    const struct {
+        const char* file;
+        std::vector<std::string> places;  // besides the current directory
+    } cases[] = {
+        {"zbla.pix", {}},
+        {"pal.stp", {}},
+        {"levels.zb", {}},
+        {"setup.zb", {user_setup}},
+    };
+    for (const auto& c : cases) {
+        dir.write_standard_fixtures();
+        dir.remove(c.file);
+        const std::string data = (dir.out_dir() / "no-data").string();
+        RunResult r = dir.run({"--data", data});
+        EXPECT_EQ(r.exit_status, 1) << c.file;
+        EXPECT_TRUE(r.out.empty()) << c.file << ": " << r.out;
+        EXPECT_TRUE(r.trace.empty()) << c.file;
+        EXPECT_TRUE(r.music_calls.empty()) << c.file;
+        std::vector<std::string> places = {(dir.game_dir() / c.file).string()};
+        places.insert(places.end(), c.places.begin(), c.places.end());
+        places.push_back(data + "/" + c.file);
+        std::string expected = "zabrik: cannot find " + std::string(c.file) + "; looked for:\n";
+        for (const std::string& place : places) expected += "  " + place + "\n";
+        EXPECT_EQ(r.err.substr(0, expected.size()), expected) << c.file;
+        // Then the installation's folders, which the test cannot know in advance.
+        EXPECT_EQ(r.err.find("cannot find", expected.size()), std::string::npos) << r.err;
+    }
+}
+
+// The data from a --data folder; the settings from the user's copy, made from that folder's
+// default the first time and then kept, edits and all.
+TEST_F(ExitsTest, DataFromAnotherFolderAndSettingsOfTheUsersOwn) {
+    const std::filesystem::path data = dir.out_dir() / "data";
+    std::filesystem::create_directories(data);
+    dir.write_standard_fixtures("01");
+    for (const char* file : {"zbla.pix", "pal.stp", "levels.zb", "setup.zb"})
+        std::filesystem::rename(dir.game_dir() / file, data / file);
+    const std::filesystem::path user_setup = dir.home_dir() / ".config/zabrik/setup.zb";
+
+    RunResult first = dir.run({"--data", data.string()}, kStartGame);
+    EXPECT_EQ(first.exit_status, 0) << first.err;
+    EXPECT_TRUE(last_output_is(first.out, {"", kExitText})) << first.out;
+    EXPECT_EQ(read_file(user_setup), "01\r\n");
+
+    std::ofstream(user_setup, std::ios::binary) << "11edited.cmf\r\n";
+    RunResult second = dir.run({"--data", data.string()}, kStartGame);
+    EXPECT_EQ(second.exit_status, 0) << second.err;
+    EXPECT_EQ(read_file(user_setup), "11edited.cmf\r\n");
+    EXPECT_EQ(
+        second.commands(),
+        (std::vector<std::string>{"music /play:edited.cmf /repeat:-1 /tempo:110", "music /stop"}));
+}
+
+TEST_F(ExitsTest, UnreadablePictureEndsOnTheErrorTextBeforeAnythingIsShown) {
     dir.write_standard_fixtures();
-    dir.remove("zbla.pix");
+    dir.break_file("zbla.pix");
     RunResult r = dir.run({});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(last_output_is(r.out, {"", "", kErrorText})) << r.out;
@@ -35,20 +94,20 @@ TEST_F(ExitsTest, BrokenDataFilesEndOnTheErrorText) {
     const struct {
         const char* what;
         const char* file;
-        std::string content;  // empty with remove = true: the file is missing
-        bool remove;
+        std::string content;  // empty with broken = true: the file cannot be opened
+        bool broken;
         std::size_t title_frames;
     } cases[] = {
-        {"missing palette", "pal.stp", "", true, 0},
+        {"unreadable palette", "pal.stp", "", true, 0},
         {"short palette", "pal.stp", fixture_palette().substr(0, 755) + "\r\n", false, 0},
         {"level out of range", "pal.stp", triplet(0, 64, 0) + fixture_palette(), false, 0},
-        {"missing setup", "setup.zb", "", true, kTitleFrames},
+        {"unreadable setup", "setup.zb", "", true, kTitleFrames},
         {"empty setup", "setup.zb", "", false, kTitleFrames},
     };
     for (const auto& c : cases) {
         dir.write_standard_fixtures("11song.cmf");
-        if (c.remove)
-            dir.remove(c.file);
+        if (c.broken)
+            dir.break_file(c.file);
         else
             dir.write(c.file, c.content);
         RunResult r = dir.run({"--verbose"}, "200 tap Enter\n");
@@ -62,9 +121,10 @@ TEST_F(ExitsTest, BrokenDataFilesEndOnTheErrorText) {
     }
 }
 
-TEST_F(ExitsTest, StartGameWithoutLevelFileStopsMusicButNeverStartsIt) {
+TEST_F(ExitsTest, StartGameWithUnreadableLevelFileStopsMusicButNeverStartsIt) {
     for (const std::string setup : {"11song.cmf", "00"}) {
         dir.write_standard_fixtures(setup);
+        dir.break_file("levels.zb");
         RunResult r = dir.run({}, kStartGame);
         const bool music = setup[0] == '1';
         EXPECT_EQ(r.exit_status, 0);

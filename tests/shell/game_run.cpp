@@ -110,11 +110,17 @@ GameDir::~GameDir() {
 }
 
 void GameDir::write(const std::string& name, const std::string& bytes) const {
+    fs::remove(game_dir() / name);  // a broken file becomes a plain one again
     std::ofstream(game_dir() / name, std::ios::binary) << bytes;
 }
 
 void GameDir::remove(const std::string& name) const {
     fs::remove(game_dir() / name);
+}
+
+void GameDir::break_file(const std::string& name) const {
+    fs::remove(game_dir() / name);
+    fs::create_symlink(root_ / "nothing-here", game_dir() / name);
 }
 
 void GameDir::break_music_program() const {
@@ -125,6 +131,7 @@ void GameDir::write_standard_fixtures(const std::string& setup_line) const {
     write("zbla.pix", fixture_picture());
     write("pal.stp", fixture_palette() + "\r\n");
     write("setup.zb", setup_line + "\r\n");
+    write("levels.zb", "");  // there, as start-up asks; a test that plays writes its levels
 }
 
 RunResult GameDir::run(const std::vector<std::string>& args, const std::string& keys) const {
@@ -149,6 +156,10 @@ RunResult GameDir::run(const std::vector<std::string>& args, const std::string& 
     if (pid == 0) {
         if (chdir(game_dir().c_str()) != 0) _exit(127);
         alarm(kRunSeconds);  // outlives exec: a game that hangs is killed, not waited for
+        // The user's own settings and folders stay out of reach: a home of the run's own.
+        setenv("HOME", (root_ / "home").c_str(), 1);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"})
+            unsetenv(name);
         const int out = open((out_dir() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open((out_dir() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);

@@ -38,9 +38,11 @@ class GameDir {
     // Writes a file into the game's working directory.
     void write(const std::string& name, const std::string& bytes) const;
     void remove(const std::string& name) const;
+    // Leaves `name` there but unreadable (a link to nothing): start-up finds it, opening fails.
+    void break_file(const std::string& name) const;
     // Leaves the music program in place but not executable: it cannot be started.
     void break_music_program() const;
-    // The picture, palette and setup files a run needs to reach the menu.
+    // The data files a run needs to start: picture, palette, setup and an empty level file.
     void write_standard_fixtures(const std::string& setup_line = "00") const;
 
     // keys: the --keys script (empty = no keys). A --ticks guard is added unless given.
@@ -48,6 +50,7 @@ class GameDir {
 
     std::filesystem::path game_dir() const { return root_ / "game"; }
     std::filesystem::path out_dir() const { return root_ / "out"; }
+    std::filesystem::path home_dir() const { return root_ / "home"; }  // HOME of the runs
 
   private:
     std::filesystem::path root_;

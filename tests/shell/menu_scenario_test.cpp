@@ -150,8 +150,9 @@ TEST_F(MenuTest, HelpScreenWaitsForAKeyAndReturnsToRow97) {
 
 TEST_F(MenuTest, SpaceStillHeldAfterTheHelpScreenStartsTheGame) {
     // The held Space's repeat ends the help's key wait; the port still says Space when the
-    // cursor arrives at "Start game", so play starts and, without a level file, fails.
+    // cursor arrives at "Start game", so play starts and, with an unreadable level file, fails.
     dir.write("setup.zb", "11song.cmf\r\n");
+    dir.break_file("levels.zb");
     RunResult r = run(at(12, "tap Down") + at(25, "down Space"), 80);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(last_output_is(r.out, {"", "", kErrorText})) << r.out;
