@@ -1,6 +1,7 @@
 #include "sbsim/midi/midi_engine.h"
 
 #include <fluidsynth.h>
+#include <omp.h>
 
 #include <array>
 #include <vector>
@@ -237,6 +238,9 @@ std::unique_ptr<MidiEngine> make_midi_engine(int output_rate, const std::string&
         error = "cannot set up the synthesizer";
         return nullptr;
     }
+    // The synthesizer reads a soundfont's samples in an OpenMP loop, which would leave a pool
+    // of one idle thread per core behind for the driver's whole life; one thread reads it well.
+    omp_set_num_threads(1);
     if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);

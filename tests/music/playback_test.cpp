@@ -246,6 +246,20 @@ TEST_F(BothKinds, ReplayTriesMidiFirstThenFm) {
     EXPECT_TRUE(status_says("MIDI: playing SONG.MID"));
 }
 
+TEST_F(BothKinds, PlayingBothKindsTheDriverRunsNoIdleThreads) {
+    d.music({"/play:song.cmf"});
+    d.music({"/play:song.mid"});
+    ASSERT_TRUE(status_says("MIDI: playing SONG.MID"));
+    const pid_t pid = d.driver_pid();
+    ASSERT_GT(pid, 0);
+    std::size_t threads = 0;
+    for ([[maybe_unused]] const auto& t :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+        ++threads;
+    // Its requests and the paced output: no pool left behind by the synthesizer.
+    EXPECT_LE(threads, 2u);
+}
+
 TEST(Driver, StartStopAndStatusSayWhatTheyDid) {
     PrivateDriver d;
     EXPECT_EQ(d.sbsim({"status"}).out, "sbsim: not installed\n");
