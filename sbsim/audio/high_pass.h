@@ -1,5 +1,6 @@
-// A first-order high-pass: takes the emulated chip's DC and the sub-audio drift of notes
-// starting and ending out of the sound, which would otherwise waste headroom.
+// A second-order Butterworth high-pass: takes the emulated chip's DC and the sub-audio drift
+// of notes starting and ending out of the sound, which would otherwise waste headroom, and
+// leaves the lowest bass notes whole.
 #pragma once
 
 #include <array>
@@ -7,8 +8,8 @@
 
 namespace sbsim {
 
-// Low enough to keep every bass note whole, high enough to bring the energy below 10 Hz of
-// the game's tune more than 30 dB under the total.
+// Measured on the game's tune and the 31 songs of openttd-openmsx: their energy below 10 Hz
+// ends more than 30 dB under the total, and 40 Hz loses 0.2 dB.
 inline constexpr double high_pass_corner_hz = 18;
 
 class HighPass {
@@ -21,10 +22,12 @@ class HighPass {
     void reset();
 
   private:
-    float pole_;
+    double b0_, a1_, a2_;  // b1 = -2 b0, b2 = b0
     int channels_;
-    std::array<float, 2> last_in_{};
-    std::array<float, 2> last_out_{};
+    struct History {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    std::array<History, 2> history_{};
 };
 
 }  // namespace sbsim

@@ -34,8 +34,9 @@ constexpr uint8_t controller_all_notes_off = 0x7B;
 constexpr int marker_none_yet = 0xFFFF;
 // The PC timer's input clock, which the driver's clock divisor divides.
 constexpr double pit_hz = 1193180.0;
-// Full scale of the chip's samples, with headroom for several loud voices.
-constexpr float chip_scale = 1.0f / 32768.0f;
+// The chip's samples to full scale: the game's tune then plays as loud as its MIDI version
+// does on the synthesizer, with the headroom that gives.
+constexpr float chip_scale = 0.65f / 32768.0f;
 
 class FmEngine final : public MusicEngine, private seq::Sink {
   public:

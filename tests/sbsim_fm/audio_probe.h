@@ -105,4 +105,63 @@ inline TailShape tail_shape(std::span<const float> s, int rate, double floor_db 
     return t;
 }
 
+// The energy below `hz` against the whole energy, in dB: an eighth-order Butterworth low-pass
+// (four biquads) separates it, steep enough that a low bass note does not leak into it.
+inline double energy_below_db(std::span<const float> s, int rate, double hz) {
+    const double k = std::tan(std::numbers::pi * hz / rate);
+    double low = 0, all = 0;
+    std::vector<double> signal(s.begin(), s.end());
+    for (double q : {0.50979558, 0.60134489, 0.89997622, 2.5629154}) {
+        const double norm = 1 / (1 + k / q + k * k);
+        const double b0 = k * k * norm, b1 = 2 * b0, a1 = 2 * (k * k - 1) * norm,
+                     a2 = (1 - k / q + k * k) * norm;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& x : signal) {
+            const double y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            x = y;
+        }
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        low += signal[i] * signal[i];
+        all += double(s[i]) * s[i];
+    }
+    return all > 0 && low > 0 ? 10 * std::log10(low / all) : -300;
+}
+
+// What a whole song does to the output: rendered until it has ended and rung out.
+struct SongLevels {
+    double seconds = 0;
+    double peak = 0;          // of either side
+    std::size_t clipped = 0;  // samples at or over full scale, before any limiter
+    double rms = 0;           // both sides
+    double below_10hz_db = 0;
+};
+
+inline SongLevels song_levels(sbsim::MusicEngine& engine, int rate, double max_seconds = 900) {
+    SongLevels l;
+    const std::size_t block = std::size_t(rate) / 100;
+    std::vector<float> stereo(2 * block), mono;
+    double sum = 0;
+    std::size_t after_end = 0, frames = 0;
+    while (after_end < std::size_t(3 * rate) && frames < std::size_t(max_seconds * rate)) {
+        std::fill(stereo.begin(), stereo.end(), 0.0f);
+        engine.render(stereo.data(), block);
+        for (std::size_t i = 0; i < block; ++i) {
+            for (float x : {stereo[2 * i], stereo[2 * i + 1]}) {
+                l.peak = std::max(l.peak, double(std::fabs(x)));
+                l.clipped += std::fabs(x) >= 1.0f;
+                sum += double(x) * x;
+            }
+            mono.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]));
+        }
+        frames += block;
+        if (!engine.playing()) after_end += block;
+    }
+    l.seconds = double(frames) / rate;
+    l.rms = std::sqrt(sum / double(2 * frames));
+    l.below_10hz_db = energy_below_db(mono, rate, 10);
+    return l;
+}
+
 }  // namespace probe

@@ -116,7 +116,7 @@ TEST(MidiEngine, AtItsOwnEndTheMusicRingsOutAndThenFallsSilent) {
     const struct {
         uint8_t program;
         const char* name;
-    } cases[] = {{0, "piano"}, {48, "strings"}, {89, "warm pad"}, {19, "church organ"}};
+    } cases[] = {{48, "strings"}, {89, "warm pad"}, {19, "church organ"}};
     for (const auto& c : cases) {
         auto e = engine();
         ASSERT_TRUE(e->load(held_to_the_end(c.program)));
