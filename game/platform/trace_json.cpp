@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <ostream>
+
+#include "common/json_string.h"
 
 namespace zb {
 
@@ -26,19 +27,7 @@ void write_json_number(std::ostream& out, double v) {
 }
 
 void write_json_string(std::ostream& out, std::string_view s) {
-    out << '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out << '\\' << c;
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out << esc;
-        } else {
-            out << c;
-        }
-    }
-    out << '"';
+    out << json::encode_string(s);
 }
 
 }  // namespace zb

@@ -8,6 +8,7 @@ namespace zb {
 
 // Whole numbers as JSON integers; others in their shortest form that reads back exactly.
 void write_json_number(std::ostream& out, double v);
+// Any bytes, as common/json_string.h writes them.
 void write_json_string(std::ostream& out, std::string_view s);
 
 }  // namespace zb

@@ -1,5 +1,7 @@
 #include "sbsim/service/request_log.h"
 
+#include "common/json_string.h"
+
 namespace sbsim::service {
 
 namespace {
@@ -9,24 +11,6 @@ std::string number(unsigned v) {
 }
 
 }  // namespace
-
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u >= 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", u);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 RequestLog::~RequestLog() {
     if (file_ != nullptr) std::fclose(file_);
@@ -46,7 +30,7 @@ void RequestLog::write(const std::string& line) {
 
 void RequestLog::function(const protocol::Request& r, const protocol::Registers& out, bool load) {
     std::string line = "{\"bx\": " + number(r.bx) + ", \"ax\": " + number(r.ax);
-    if (load) line += ", \"file\": " + json_string(protocol::file_base_name(r.name));
+    if (load) line += ", \"file\": " + zb::json::encode_string(protocol::file_base_name(r.name));
     line += ", \"out\": {\"ax\": " + number(out.ax) + ", \"cx\": " + number(out.cx) +
             ", \"dx\": " + number(out.dx) + ", \"carry\": " + number(out.carry ? 1 : 0) + "}}";
     write(line);
@@ -63,7 +47,7 @@ void RequestLog::buffer_word(uint16_t buffer, uint16_t offset, uint16_t ax) {
 }
 
 void RequestLog::own(const char* what) {
-    write("{\"own\": " + json_string(what) + "}");
+    write("{\"own\": " + zb::json::encode_string(what) + "}");
 }
 
 }  // namespace sbsim::service

@@ -30,8 +30,4 @@ class RequestLog {
     std::FILE* file_ = nullptr;
 };
 
-// The text as a JSON string literal; bytes outside printable ASCII become \u escapes so the
-// line stays valid whatever a client sent.
-std::string json_string(const std::string& text);
-
 }  // namespace sbsim::service

@@ -264,6 +264,28 @@ TEST(CrowdedSocket, ABurstOfConnectionsIsServedWhole) {
     EXPECT_EQ(answered.load(), clients);
 }
 
+// The log holds one valid UTF-8 JSON object a line, whatever bytes a name holds.
+TEST(RequestLog, NamesInAnyBytesAreValidJson) {
+    PrivateDriver d;
+    ASSERT_EQ(d.start().status, 0);
+    const struct {
+        std::string file, logged;
+    } cases[] = {
+        {"chant\xc3\xa9.mid", "\"file\": \"CHANT\xc3\xa9.MID\""},
+        {"caf\xe9.mid", "\"file\": \"CAF\\udce9.MID\""},
+    };
+    for (const auto& c : cases) {
+        d.write_file(c.file, held_note_midi());
+        const std::size_t mark = d.mark();
+        EXPECT_EQ(d.music({"/play:" + c.file}).status, 0);
+        d.music({"/stop"});
+        std::string loads;
+        for (const std::string& line : d.log_since(mark))
+            if (line.find("\"file\"") != std::string::npos) loads += line;
+        EXPECT_NE(loads.find(c.logged), std::string::npos) << loads;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FmAndMidi, EventStorm, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Midi" : "Fm"; });
 

@@ -188,6 +188,16 @@ TEST_F(ExitsTest, MusicCommandLinesAroundPlay) {
          {"/play:a /repeat:-1 /tempo:110", "/stop"},
          false},
         {"01song.cmf", {}, {}, false},
+        // The trace stays valid UTF-8: a name in UTF-8 as it is, a byte of another code
+        // escaped; the music program gets the bytes as they are.
+        {"11chant\xc3\xa9.mid",
+         {"music /play:chant\xc3\xa9.mid /repeat:-1 /tempo:110", "music /stop"},
+         {"/play:chant\xc3\xa9.mid /repeat:-1 /tempo:110", "/stop"},
+         false},
+        {"11caf\xe9.cmf",
+         {"music /play:caf\xe9.cmf /repeat:-1 /tempo:110", "music /stop"},
+         {"/play:caf\xe9.cmf /repeat:-1 /tempo:110", "/stop"},
+         false},
         // 124 characters is the longest command line; one more fails and the trap stops the
         // music it never started.
         {"11" + name90,
@@ -209,6 +219,7 @@ TEST_F(ExitsTest, MusicCommandLinesAroundPlay) {
             << c.setup << ": " << r.out;
         EXPECT_EQ(r.commands(), c.commands) << c.setup;
         EXPECT_EQ(r.music_calls, c.music_calls) << c.setup;
+        EXPECT_EQ(read_file(dir.out_dir() / "trace.jsonl").find('\xe9'), std::string::npos);
     }
 }
 

@@ -27,6 +27,13 @@ TraceObject parse_trace_line(const std::string& line) {
         std::string s;
         ++i;  // opening quote
         while (i < line.size() && line[i] != '"') {
+            if (line.compare(i, 2, "\\u") == 0 && i + 6 <= line.size()) {
+                // The trace's escapes: \u00XX for a control character, \udcXX for a byte
+                // that is no part of valid UTF-8; both stand for the byte XX.
+                s += static_cast<char>(std::stoul(line.substr(i + 2, 4), nullptr, 16) & 0xFF);
+                i += 6;
+                continue;
+            }
             if (line[i] == '\\' && i + 1 < line.size()) ++i;
             s += line[i++];
         }
