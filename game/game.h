@@ -68,8 +68,27 @@ struct TileMap {
     std::array<std::array<CellExtra, kRows>, kColumns> cell_extra{};
 };
 
+// A patroller crosses a Drag cell in four steps, one a frame, and stands on a cell boundary
+// in between, facing the way it looks next.
+enum class PatrollerState : int8_t {
+    None = 0,        // a record not in use
+    FacingLeft = 1,  // walks on if the cell to the left is Drag, else turns right
+    FacingRight = 2,
+    LeftStep1 = 3,  // steps to the left taken in this cell
+    LeftStep2 = 5,
+    LeftStep3 = 7,
+    LeftDone = -2,  // the cell is crossed: faces left from the next frame on
+    RightStep1 = 4,
+    RightStep2 = 6,
+    RightStep3 = 8,
+    RightDone = -1,
+    TurningRight = 10,  // turns in this frame, then faces right
+    TurningLeft = 11,
+};
+
 struct Patroller {
-    float state = 0, x = 0, y = 0;
+    PatrollerState state = PatrollerState::None;
+    float x = 0, y = 0;
 };
 struct Boot {
     float x = 0, y = 0;

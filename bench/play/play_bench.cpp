@@ -10,7 +10,7 @@
 #include "game/platform/failure.h"
 #include "game/platform/harness.h"
 #include "game/platform/headless_device.h"
-#include "game/play/keys.h"
+#include "game/platform/scan_codes.h"
 #include "game/play/play_loop.h"
 
 using namespace zb;

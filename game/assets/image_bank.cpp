@@ -10,49 +10,50 @@ namespace zb {
 namespace {
 
 constexpr std::size_t kTileWords = 148;      // 17 x 17
-constexpr std::size_t kTallExitWords = 182;  // image 26, 17 x 21
-constexpr std::size_t kDigitWords = 71;      // images 30..39, 6 x 11
+constexpr std::size_t kTallExitWords = 182;  // the exit door, 17 x 21
+constexpr std::size_t kDigitWords = 71;      // the digits, 6 x 11
+
+// The picture holds the images in number order, in three rows of 19 on a 16-pixel pitch.
+constexpr int kImagesPerRow = 19;
+struct PictureRow {
+    int image_top, pass_top, pass_bottom;
+};
+constexpr PictureRow kPictureRows[] = {{5, 5, 22}, {26, 23, 45}, {47, 41, 68}};
 
 bool is_digit_image(int k) {
-    return k >= 30 && k <= 39;
+    return k >= int(BankImage::Digit0) && k <= int(BankImage::Digit9);
 }
 
 void check_image_number(int k) {
     if (k < 1 || k > AssetsState::kImages) fail("no image " + std::to_string(k));
 }
 
+const PictureRow& row_of(int k) {
+    return kPictureRows[(k - 1) / kImagesPerRow];
+}
+
+int left_of(int k) {
+    return 5 + 16 * ((k - 1) % kImagesPerRow);
+}
+
 }  // namespace
 
 PassLine pass_line(int k) {
     check_image_number(k);
-    if (k <= 19) return {16 * k - 11, 5, 22};
-    if (k <= 38) return {16 * k - 315, 23, 45};
-    return {16 * k - 619, 41, 68};
+    return {left_of(k), row_of(k).pass_top, row_of(k).pass_bottom};
 }
 
 ImageRect image_rect(int k) {
     check_image_number(k);
-    if (k <= 19) {
-        int left = 5 + 16 * (k - 1);
-        return {left, 5, left + 16, 21};
-    }
-    if (k == 26) return {101, 26, 117, 46};
-    if (k <= 29) {
-        int left = 5 + 16 * (k - 20);
-        return {left, 26, left + 16, 42};
-    }
-    if (k <= 38) {
-        int left = 5 + 16 * (k - 20);
-        return {left, 26, left + 5, 36};
-    }
-    if (k == 39) return {5, 47, 10, 57};
-    int left = 5 + 16 * (k - 39);
-    return {left, 47, left + 16, 63};
+    const int left = left_of(k), top = row_of(k).image_top;
+    if (is_digit_image(k)) return {left, top, left + 5, top + 10};
+    if (k == int(BankImage::ExitDoor)) return {left, top, left + 16, top + 20};
+    return {left, top, left + 16, top + 16};
 }
 
 std::size_t image_capacity_bytes(int k) {
     check_image_number(k);
-    if (k == 26) return 2 * kTallExitWords;
+    if (k == int(BankImage::ExitDoor)) return 2 * kTallExitWords;
     if (is_digit_image(k)) return 2 * kDigitWords;
     return 2 * kTileWords;
 }
@@ -70,9 +71,10 @@ void load_tile_images(Game& g) {
     g.pf.fill_box(0, 0, 319, 65, 0);
 }
 
-void put_bank_image(Game& g, int image, float x, float y) {
-    check_image_number(image);
-    g.pf.put_image(x, y, g.assets.image_bank[image]);
+void put_bank_image(Game& g, BankImage image, float x, float y) {
+    const int k = int(image);
+    check_image_number(k);
+    g.pf.put_image(x, y, g.assets.image_bank[k]);
 }
 
 }  // namespace zb

@@ -11,8 +11,6 @@ namespace zb {
 
 namespace {
 
-constexpr int kFigureImage = 8;
-constexpr int kTwinkleImage = 50;
 constexpr float kEntryY = 176;  // the figure enters from the floor row of the frame
 
 void draw_images(Game& g, std::span<const TileImage> images, float x, float y) {
@@ -30,7 +28,9 @@ void apply_effect(Game& g, TileEffect effect, int column, int row, float x, floa
         case TileEffect::PatrollerLeft:
         case TileEffect::PatrollerRight: {
             Patroller& p = append_record(lv.patrollers, lv.patroller_count, "patrollers");
-            p = {effect == TileEffect::PatrollerLeft ? 1.0f : 2.0f, x, y};
+            p = {effect == TileEffect::PatrollerLeft ? PatrollerState::FacingLeft
+                                                     : PatrollerState::FacingRight,
+                 x, y};
             break;
         }
         case TileEffect::NewBoot:
@@ -45,7 +45,8 @@ void apply_effect(Game& g, TileEffect effect, int column, int row, float x, floa
             // Twinklers count only once a dimmer has been read, in reading order.
             if (lv.dim_mode == 1) {
                 append_record(lv.twinklers, lv.twinkler_count, "twinklers") = {x, y};
-                if (int_floor(2 * g.pf.random_unit()) == 1) put_bank_image(g, kTwinkleImage, x, y);
+                if (int_floor(2 * g.pf.random_unit()) == 1)
+                    put_bank_image(g, BankImage::Twinkle, x, y);
             }
             break;
         case TileEffect::Dimmer:
@@ -108,8 +109,9 @@ void build_level_cells(Game& g) {
     lv.dim_mode = 0;
     lv.right_pusher_count = 0;
     lv.left_pusher_count = 0;
-    for (int column = kFirstColumn; column <= kLastColumn; ++column) {
-        for (int row = kFirstRow; row <= kLastRow; ++row) build_cell(g, column, row);
+    for (int column = kFirstInteriorColumn; column <= kLastInteriorColumn; ++column) {
+        for (int row = kFirstInteriorRow; row <= kLastInteriorRow; ++row)
+            build_cell(g, column, row);
     }
 }
 
@@ -125,7 +127,7 @@ bool build_level(Game& g) {
 
     build_level_cells(g);
     set_play_variables(g);
-    put_bank_image(g, kFigureImage, s.player_x, kEntryY);
+    put_bank_image(g, BankImage::Stand, s.player_x, kEntryY);
 
     if (s.level_number == s.built_level_number) {
         draw_score(g, s.shown_score);

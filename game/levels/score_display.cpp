@@ -11,8 +11,6 @@ namespace zb {
 
 namespace {
 
-constexpr int kFirstDigitImage = 30;
-
 // v rounded to a 32-bit whole number, as the remainder needs; out of range is an overflow.
 int32_t to_int32(float v) {
     // 2^31 is the first float past the range; checked before converting.
@@ -35,7 +33,7 @@ void draw_score(Game& g, float value) {
     for (int k = 1; k <= count; ++k) {
         long d = to_whole(slots[k]);
         if (d < 0 || d > 9) continue;
-        put_bank_image(g, kFirstDigitImage + static_cast<int>(d),
+        put_bank_image(g, digit_image(static_cast<int>(d)),
                        static_cast<float>(kScoreUnitsX - kScoreDigitStep * (k - 1)), kScoreY);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "game/assets/image_bank.h"
 #include "game/game.h"
 
 namespace zb {
@@ -15,13 +16,16 @@ constexpr int kTileCodes = 42;  // codes 0..41, stored as bytes 100..141
 constexpr int kTileByteBase = 100;
 
 // Interior of the playfield: every level build sets these cells.
-constexpr int kFirstColumn = 1, kLastColumn = 17;
-constexpr int kFirstRow = 1, kLastRow = 10;
-constexpr int kLevelCells = (kLastColumn - kFirstColumn + 1) * (kLastRow - kFirstRow + 1);
+constexpr int kFirstInteriorColumn = 1, kLastInteriorColumn = 17;
+constexpr int kFirstInteriorRow = 1, kLastInteriorRow = 10;
+constexpr int kLevelCells =
+    (kLastInteriorColumn - kFirstInteriorColumn + 1) * (kLastInteriorRow - kFirstInteriorRow + 1);
+// The playfield frame around it: columns 0 and kFrameLastColumn, rows 0 and kFrameLastRow.
+constexpr int kFrameLastColumn = kLastInteriorColumn + 1, kFrameLastRow = kLastInteriorRow + 1;
 
 // One image drawn at the cell's top-left pixel, moved up or down by dy.
 struct TileImage {
-    int image;
+    BankImage image;
     int dy;
 };
 

@@ -1,84 +1,89 @@
 #include "game/platform/sdl_keys.h"
 
+#include "game/platform/scan_codes.h"
+
 namespace zb {
 
 uint8_t make_code_of(SDL_Scancode s) {
     // Letters: SDL orders them A..Z; the PC by keyboard rows.
-    static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    static constexpr uint8_t kLetters[26] = {kScanA, kScanB, kScanC, kScanD, kScanE, kScanF, kScanG,
+                                             kScanH, kScanI, kScanJ, kScanK, kScanL, kScanM, kScanN,
+                                             kScanO, kScanP, kScanQ, kScanR, kScanS, kScanT, kScanU,
+                                             kScanV, kScanW, kScanX, kScanY, kScanZ};
     if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return kLetters[s - SDL_SCANCODE_A];
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return uint8_t(2 + (s - SDL_SCANCODE_1));
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return uint8_t(59 + (s - SDL_SCANCODE_F1));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return uint8_t(kScan1 + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10)
+        return uint8_t(kScanF1 + (s - SDL_SCANCODE_F1));
     switch (s) {
         case SDL_SCANCODE_ESCAPE:
-            return 1;
+            return kScanEsc;
         case SDL_SCANCODE_MINUS:
-            return 12;
+            return kScanMinus;
         case SDL_SCANCODE_EQUALS:
-            return 13;
+            return kScanEquals;
         case SDL_SCANCODE_BACKSPACE:
-            return 14;
+            return kScanBackspace;
         case SDL_SCANCODE_TAB:
-            return 15;
+            return kScanTab;
         case SDL_SCANCODE_LEFTBRACKET:
-            return 26;
+            return kScanLeftBracket;
         case SDL_SCANCODE_RIGHTBRACKET:
-            return 27;
+            return kScanRightBracket;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
-            return 28;
+            return kScanEnter;
         case SDL_SCANCODE_LCTRL:
         case SDL_SCANCODE_RCTRL:
-            return 29;
+            return kScanCtrl;
         case SDL_SCANCODE_SEMICOLON:
-            return 39;
+            return kScanSemicolon;
         case SDL_SCANCODE_APOSTROPHE:
-            return 40;
+            return kScanQuote;
         case SDL_SCANCODE_GRAVE:
-            return 41;
+            return kScanBackquote;
         case SDL_SCANCODE_LSHIFT:
-            return 42;
+            return kScanLeftShift;
         case SDL_SCANCODE_BACKSLASH:
-            return 43;
+            return kScanBackslash;
         case SDL_SCANCODE_COMMA:
-            return 51;
+            return kScanComma;
         case SDL_SCANCODE_PERIOD:
-            return 52;
+            return kScanPeriod;
         case SDL_SCANCODE_SLASH:
-            return 53;
+            return kScanSlash;
         case SDL_SCANCODE_RSHIFT:
-            return 54;
+            return kScanRightShift;
         case SDL_SCANCODE_LALT:
         case SDL_SCANCODE_RALT:
-            return 56;
+            return kScanAlt;
         case SDL_SCANCODE_SPACE:
-            return 57;
+            return kScanSpace;
         case SDL_SCANCODE_CAPSLOCK:
-            return 58;
+            return kScanCapsLock;
         case SDL_SCANCODE_HOME:
-            return 71;
+            return kScanHome;
         case SDL_SCANCODE_UP:
-            return 72;
+            return kScanUp;
         case SDL_SCANCODE_PAGEUP:
-            return 73;
+            return kScanPgUp;
         case SDL_SCANCODE_LEFT:
-            return 75;
+            return kScanLeft;
         case SDL_SCANCODE_RIGHT:
-            return 77;
+            return kScanRight;
         case SDL_SCANCODE_END:
-            return 79;
+            return kScanEnd;
         case SDL_SCANCODE_DOWN:
-            return 80;
+            return kScanDown;
         case SDL_SCANCODE_PAGEDOWN:
-            return 81;
+            return kScanPgDn;
         case SDL_SCANCODE_INSERT:
-            return 82;
+            return kScanIns;
         case SDL_SCANCODE_DELETE:
-            return 83;
+            return kScanDel;
         case SDL_SCANCODE_F11:
-            return 87;
+            return kScanF11;
         case SDL_SCANCODE_F12:
-            return 88;
+            return kScanF12;
         default:
             return 0;
     }

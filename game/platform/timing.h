@@ -34,6 +34,10 @@ inline double time_of_day(double day_start, int64_t step) {
     return hundredths >= kSecondsPerDay * 100.0 ? 0.0 : hundredths / 100.0;
 }
 
+// The wait of every animated frame: title, menu, play and the restart hop. timer_seconds
+// moves only at clock steps, so a wait this short lasts until the clock's next step.
+constexpr float kFrameDelay = 0.01f;
+
 // Keyboard typematic repeat as a PC keyboard sets it at power-on: the first repeat after
 // half a second, then 10.9 a second.
 constexpr double kTypematicDelay = 0.5;

@@ -8,7 +8,6 @@ namespace zb {
 
 namespace {
 
-constexpr int kBootImage = 20, kLiftImage = 47, kBonusImage = 57;
 constexpr float kBoostRise = 2;
 
 bool on_cell_boundary(float v) {
@@ -22,19 +21,19 @@ void touch_lift(Game& g, int column, int row) {
     // stays for later.
     if (p.lift_state == 2) {
         cell_kind(g, column, row) = CellKind::Drag;
-        put_bank_image(g, kLiftImage, px, py);
+        put_bank_image(g, BankImage::Lift, px, py);
     }
     if (p.lift_state == 0) {
         p.lift_state = 1;
         cell_kind(g, column, row) = CellKind::Drag;
-        put_bank_image(g, kLiftImage, px, py);
+        put_bank_image(g, BankImage::Lift, px, py);
     }
 }
 
 void collect_boot(Game& g, int column, int row) {
     LevelsState& lv = g.levels;
     float px = 16.0f * column, py = 16.0f * row;
-    put_bank_image(g, kBootImage, px, py);
+    put_bank_image(g, BankImage::Boot, px, py);
     lv.boots_left -= 1;
     cell_kind(g, column, row) = CellKind::Empty;
     if (cell_extra(g, column, row) == CellExtra::DragUnderBoot) {
@@ -84,7 +83,7 @@ void touch_cell(Game& g, int column, int row) {
             p.restart_requested = 1;
             break;
         case CellKind::Bonus:
-            put_bank_image(g, kBonusImage, 16.0f * column, 16.0f * row);
+            put_bank_image(g, BankImage::Gem, 16.0f * column, 16.0f * row);
             cell_kind(g, column, row) = CellKind::Empty;
             g.shell.score += kBonusPoints;
             break;

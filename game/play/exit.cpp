@@ -5,16 +5,12 @@
 
 namespace zb {
 
-namespace {
-constexpr int kClosedExit = 19, kOpenExitLower = 26, kOpenExitUpper = 27;
-}  // namespace
-
 void open_exit(Game& g) {
     LevelsState& lv = g.levels;
-    put_bank_image(g, kClosedExit, lv.exit_x, lv.exit_y);
-    put_bank_image(g, kClosedExit, lv.exit_x, lv.exit_y - 16);
-    put_bank_image(g, kOpenExitUpper, lv.exit_x, lv.exit_y - 16);
-    put_bank_image(g, kOpenExitLower, lv.exit_x, lv.exit_y - 4);
+    put_bank_image(g, BankImage::StoneBlock, lv.exit_x, lv.exit_y);
+    put_bank_image(g, BankImage::StoneBlock, lv.exit_x, lv.exit_y - 16);
+    put_bank_image(g, BankImage::ExitArch, lv.exit_x, lv.exit_y - 16);
+    put_bank_image(g, BankImage::ExitDoor, lv.exit_x, lv.exit_y - 4);
     lv.boots_left = -1;
     // The cell above stays Solid.
     cell_kind(g, cell_of(lv.exit_x), cell_of(lv.exit_y)) = CellKind::OpenExit;

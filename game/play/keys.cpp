@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/platform/scan_codes.h"
 #include "game/play/vertical_motion.h"
 
 namespace zb {

@@ -6,77 +6,79 @@ namespace zb {
 
 namespace {
 
-constexpr int kFacingLeft = 12, kFacingRight = 13;
+using S = PatrollerState;
+
 constexpr float kPatrollerStep = 4;
 constexpr float kTouchReach = 13;
 
 void step_left(Game& g, Patroller& p) {
-    put_bank_image(g, kFacingLeft, p.x, p.y);
+    put_bank_image(g, BankImage::PatrollerLeft, p.x, p.y);
     p.x -= kPatrollerStep;
-    put_bank_image(g, kFacingLeft, p.x, p.y);
+    put_bank_image(g, BankImage::PatrollerLeft, p.x, p.y);
 }
 
 void step_right(Game& g, Patroller& p) {
-    put_bank_image(g, kFacingRight, p.x, p.y);
+    put_bank_image(g, BankImage::PatrollerRight, p.x, p.y);
     p.x += kPatrollerStep;
-    put_bank_image(g, kFacingRight, p.x, p.y);
+    put_bank_image(g, BankImage::PatrollerRight, p.x, p.y);
 }
 
-// The twelve tests, in this order. A state set by one test is seen by the later tests of
-// the same frame: at the end of a track the patroller decides and turns in one frame.
+// The tests run in this order, and a state set by one is seen by the later ones of the same
+// frame: a patroller that has crossed a cell decides at once, and at the end of its track it
+// decides and turns in one frame.
 void update_state(Game& g, Patroller& p) {
-    if (p.state == -1) p.state = 2;
-    if (p.state == -2) p.state = 1;
-    if (p.state == 7) {
+    if (p.state == S::RightDone) p.state = S::FacingRight;
+    if (p.state == S::LeftDone) p.state = S::FacingLeft;
+    if (p.state == S::LeftStep3) {
         step_left(g, p);
-        p.state = -2;
+        p.state = S::LeftDone;
     }
-    if (p.state == 5) {
+    if (p.state == S::LeftStep2) {
         step_left(g, p);
-        p.state = 7;
+        p.state = S::LeftStep3;
     }
-    if (p.state == 3) {
+    if (p.state == S::LeftStep1) {
         step_left(g, p);
-        p.state = 5;
+        p.state = S::LeftStep2;
     }
-    if (p.state == 8) {
+    if (p.state == S::RightStep3) {
         step_right(g, p);
-        p.state = -1;
+        p.state = S::RightDone;
     }
-    if (p.state == 6) {
+    if (p.state == S::RightStep2) {
         step_right(g, p);
-        p.state = 8;
+        p.state = S::RightStep3;
     }
-    if (p.state == 4) {
+    if (p.state == S::RightStep1) {
         step_right(g, p);
-        p.state = 6;
+        p.state = S::RightStep2;
     }
-    // States 1 and 2 stand on cell boundaries, so the columns are exact.
-    if (p.state == 1) {
+    // Facing patrollers stand on cell boundaries, so the columns are exact.
+    if (p.state == S::FacingLeft) {
         if (cell_kind(g, cell_of(p.x) - 1, cell_of(p.y)) == CellKind::Drag) {
-            p.state = 3;
+            p.state = S::LeftStep1;
             step_left(g, p);
         } else {
-            p.state = 10;
+            p.state = S::TurningRight;
         }
     }
-    if (p.state == 2) {
+    if (p.state == S::FacingRight) {
         if (cell_kind(g, cell_of(p.x) + 1, cell_of(p.y)) == CellKind::Drag) {
-            p.state = 4;
+            p.state = S::RightStep1;
             step_right(g, p);
         } else {
-            p.state = 11;
+            p.state = S::TurningLeft;
         }
     }
-    if (p.state == 10) {
-        put_bank_image(g, kFacingRight, p.x, p.y);
-        put_bank_image(g, kFacingLeft, p.x, p.y);
-        p.state = 2;
+    if (p.state == S::TurningRight) {
+        put_bank_image(g, BankImage::PatrollerRight, p.x, p.y);
+        put_bank_image(g, BankImage::PatrollerLeft, p.x, p.y);
+        p.state = S::FacingRight;
     }
-    if (p.state == 11) {
-        put_bank_image(g, kFacingLeft, p.x, p.y);
-        put_bank_image(g, kFacingRight, p.x, p.y);
-        p.state = 1;
+    if (p.state == S::TurningLeft) {
+        put_bank_image(g, BankImage::PatrollerLeft, p.x, p.y);
+        put_bank_image(g, BankImage::PatrollerRight, p.x, p.y);
+        p.state = S::FacingLeft;
     }
 }
 

@@ -1,11 +1,11 @@
 #include "game/play/play_loop.h"
 
 #include "game/assets/player_figure.h"
+#include "game/platform/timing.h"
 #include "game/play/cell_effects.h"
 #include "game/play/frame_steps.h"
 #include "game/play/keys.h"
 #include "game/play/level_objects.h"
-#include "game/play/pacing.h"
 #include "game/play/play_trace.h"
 #include "game/play/vertical_motion.h"
 #include "game/play/walking.h"

@@ -1,5 +1,5 @@
 #include "game/assets/player_figure.h"
-#include "game/play/pacing.h"
+#include "game/platform/timing.h"
 #include "game/play/play_trace.h"
 #include "game/play/probes.h"
 #include "game/play/vertical_motion.h"

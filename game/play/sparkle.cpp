@@ -5,24 +5,23 @@
 namespace zb {
 
 namespace {
-constexpr int kSparkleA = 21, kSparkleB = 22;
 constexpr float kOffsetX = 3, kOffsetY = 5;
 }  // namespace
 
 void animate_sparkle(Game& g) {
     PlayState& p = g.play;
     if (p.sparkle_phase == 3) {
-        put_bank_image(g, kSparkleA, p.sparkle_x, p.sparkle_y);
+        put_bank_image(g, BankImage::SparkleSmall, p.sparkle_x, p.sparkle_y);
         p.sparkle_phase = 0;
     }
     if (p.sparkle_phase == 2) {
-        put_bank_image(g, kSparkleB, p.sparkle_x, p.sparkle_y);
-        put_bank_image(g, kSparkleA, p.sparkle_x, p.sparkle_y);
+        put_bank_image(g, BankImage::SparkleBig, p.sparkle_x, p.sparkle_y);
+        put_bank_image(g, BankImage::SparkleSmall, p.sparkle_x, p.sparkle_y);
         p.sparkle_phase = 3;
     }
     if (p.sparkle_phase == 1) {
-        put_bank_image(g, kSparkleA, p.sparkle_x, p.sparkle_y);
-        put_bank_image(g, kSparkleB, p.sparkle_x, p.sparkle_y);
+        put_bank_image(g, BankImage::SparkleSmall, p.sparkle_x, p.sparkle_y);
+        put_bank_image(g, BankImage::SparkleBig, p.sparkle_x, p.sparkle_y);
         p.sparkle_phase = 2;
     }
     // The chance is drawn in every frame, whatever the phase.
@@ -37,7 +36,7 @@ void animate_sparkle(Game& g) {
         } while (!(lv.boots[k].x > 0));
         p.sparkle_x = lv.boots[k].x + kOffsetX;
         p.sparkle_y = lv.boots[k].y + kOffsetY;
-        put_bank_image(g, kSparkleA, p.sparkle_x, p.sparkle_y);
+        put_bank_image(g, BankImage::SparkleSmall, p.sparkle_x, p.sparkle_y);
         p.sparkle_phase = 1;
     }
 }

@@ -5,17 +5,13 @@
 
 namespace zb {
 
-namespace {
-constexpr int kTwinkleImage = 50;
-}  // namespace
-
 void twinkle_step(Game& g) {
     LevelsState& lv = g.levels;
     bool fires = one_in_ten_chance(g);
     if (fires && lv.twinkler_count > 0) {
         int k = static_cast<int>(to_whole(random_index(g, lv.twinkler_count)));
         // Toggles: the same twinkler picked twice is back as it was.
-        put_bank_image(g, kTwinkleImage, lv.twinklers[k].x, lv.twinklers[k].y);
+        put_bank_image(g, BankImage::Twinkle, lv.twinklers[k].x, lv.twinklers[k].y);
     }
 }
 

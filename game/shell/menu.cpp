@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "game/assets/player_figure.h"
+#include "game/platform/scan_codes.h"
+#include "game/platform/timing.h"
 #include "game/shell/exits.h"
 
 namespace zb {
@@ -42,7 +44,6 @@ constexpr float kStartGameY = 67, kQuickHelpY = 100, kQuitY = 130;
 constexpr float kCursorStartY = 97, kCursorX = 100;
 constexpr float kGlide = 3;
 
-constexpr int kScanUp = 72, kScanDown = 80, kScanSpace = 57;
 constexpr int kDiscardedKeys = 10;
 
 // The colour is set only where it changes from the text before.
@@ -123,7 +124,7 @@ void run_main_menu(Game& g) {
         if (on_item(s.player_y)) g.menu.cursor_step = 0;
 
         trace();
-        g.pf.wait_since(t0, 0.01f);
+        g.pf.wait_since(t0, kFrameDelay);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "game/numeric.h"
+#include "game/platform/timing.h"
 
 namespace zb {
 namespace {
@@ -78,7 +79,7 @@ void run_title_sequence(Game& g) {
         g.pf.trace_frame("title", {{"settled", t.settled_count}});
         if (t.no_delay == 0) {
             const float t0 = g.pf.timer_seconds();
-            g.pf.wait_since(t0, 0.01f);
+            g.pf.wait_since(t0, kFrameDelay);
         }
         wipe_falling_letters(g);
     }

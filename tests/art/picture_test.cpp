@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "game/assets/image_bank.h"
 #include "tools/art/art_source.h"
 #include "tools/art/title_scene.h"
 
@@ -24,7 +25,7 @@ std::string rows(int k, char fill) {
 // Every image blank, except the blocks given (image number -> block text after "image N").
 std::string art_text(const std::map<int, std::string>& blocks = {}) {
     std::string text;
-    for (int k = 1; k <= kImages; ++k) {
+    for (int k = 1; k <= AssetsState::kImages; ++k) {
         auto b = blocks.find(k);
         text +=
             "image " + std::to_string(k) + "\n" + (b != blocks.end() ? b->second : rows(k, '.'));
@@ -79,7 +80,7 @@ TEST(ShippedArt, TheGamesCaptureGivesBackEveryImage) {
     std::string error;
     ASSERT_TRUE(shipped(images, picture, error)) << error;
     ImageSet captured = capture_images(picture);
-    for (int k = 1; k <= kImages; ++k) {
+    for (int k = 1; k <= AssetsState::kImages; ++k) {
         EXPECT_EQ(captured[k].pixels, images[k].pixels) << "image " << k;
     }
 }
@@ -91,11 +92,14 @@ TEST(ShippedArt, MoversAndSceneryKeepToTheirOwnEntries) {
     std::vector<uint8_t> picture;
     std::string error;
     ASSERT_TRUE(shipped(images, picture, error)) << error;
-    const std::set<int> movers = {8,  12, 13, 16, 17, 21, 22, 30, 31, 32,
-                                  33, 34, 35, 36, 37, 38, 39, 48, 50};
-    for (int k = 1; k <= kImages; ++k) {
+    using I = zb::BankImage;
+    std::set<I> movers = {I::Stand,      I::PatrollerLeft, I::PatrollerRight,
+                          I::StepLeft,   I::StepRight,     I::SparkleSmall,
+                          I::SparkleBig, I::Ride,          I::Twinkle};
+    for (int d = 0; d <= 9; ++d) movers.insert(zb::digit_image(d));
+    for (int k = 1; k <= AssetsState::kImages; ++k) {
         for (uint8_t v : images[k].pixels) {
-            if (movers.count(k)) {
+            if (movers.count(I(k))) {
                 ASSERT_EQ(v % 16, 0) << "image " << k << " uses entry " << int(v);
             } else {
                 ASSERT_LT(v, 16) << "image " << k << " uses entry " << int(v);

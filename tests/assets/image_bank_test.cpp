@@ -9,6 +9,8 @@
 
 namespace {
 
+using I = zb::BankImage;
+
 uint8_t picture_pixel(int x, int y) {
     return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 255);
 }
@@ -31,21 +33,25 @@ struct Loaded : zbtest::LevelGame {
 
 TEST(TileCapture, EveryImageHoldsItsRectangleWithItsLeftColumnBlack) {
     struct Case {
-        int k, left, top, right, bottom;
+        I image;
+        int left, top, right, bottom;
     };
-    const Case corners[] = {{1, 5, 5, 21, 21},      {19, 293, 5, 309, 21},  {20, 5, 26, 21, 42},
-                            {26, 101, 26, 117, 46}, {29, 149, 26, 165, 42}, {30, 165, 26, 170, 36},
-                            {38, 293, 26, 298, 36}, {39, 5, 47, 10, 57},    {40, 21, 47, 37, 63},
-                            {57, 293, 47, 309, 63}};
+    const Case corners[] = {
+        {I::Ground, 5, 5, 21, 21},     {I::StoneBlock, 293, 5, 309, 21},
+        {I::Boot, 5, 26, 21, 42},      {I::ExitDoor, 101, 26, 117, 46},
+        {I::Vines, 149, 26, 165, 42},  {I::Digit0, 165, 26, 170, 36},
+        {I::Digit8, 293, 26, 298, 36}, {I::Digit9, 5, 47, 10, 57},
+        {I::Spikes, 21, 47, 37, 63},   {I::Gem, 293, 47, 309, 63},
+    };
     for (const Case& c : corners) {
-        zb::ImageRect r = zb::image_rect(c.k);
+        zb::ImageRect r = zb::image_rect(int(c.image));
         EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}),
                   (std::array{c.left, c.top, c.right, c.bottom}))
-            << "image " << c.k;
+            << "image " << int(c.image);
     }
 
     Loaded t;
-    for (int k = 1; k <= 57; ++k) {
+    for (int k = 1; k <= zb::AssetsState::kImages; ++k) {
         SCOPED_TRACE("image " + std::to_string(k));
         zb::ImageRect r = zb::image_rect(k);
         const auto& image = t.g.assets.image_bank[k];
@@ -56,17 +62,17 @@ TEST(TileCapture, EveryImageHoldsItsRectangleWithItsLeftColumnBlack) {
         int wrong = 0;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                // Image 26's bottom pixel of the left column lies below the pass line.
-                bool black = x == 0 && !(k == 26 && y == h - 1);
+                // The exit door's bottom pixel of the left column lies below the pass line.
+                bool black = x == 0 && !(k == int(I::ExitDoor) && y == h - 1);
                 uint8_t want = black ? 0 : picture_pixel(r.left + x, r.top + y);
                 wrong += image[4 + y * w + x] != want;
             }
         }
         EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(zb::image_capacity_bytes(1), 296u);
-    EXPECT_EQ(zb::image_capacity_bytes(26), 364u);
-    EXPECT_EQ(zb::image_capacity_bytes(35), 142u);
+    EXPECT_EQ(zb::image_capacity_bytes(int(I::Ground)), 296u);
+    EXPECT_EQ(zb::image_capacity_bytes(int(I::ExitDoor)), 364u);
+    EXPECT_EQ(zb::image_capacity_bytes(int(I::Digit5)), 142u);
 }
 
 TEST(TileCapture, TheTopBandIsWipedAndTheRestOfThePictureStays) {
@@ -83,7 +89,8 @@ TEST(TileCapture, TheTopBandIsWipedAndTheRestOfThePictureStays) {
 
 TEST(TileCapture, TheMarkerByteIsNotLookedAtAndAMissingPictureFails) {
     Loaded a(0xFD), b(0x00);
-    for (int k = 1; k <= 57; ++k) EXPECT_EQ(a.g.assets.image_bank[k], b.g.assets.image_bank[k]);
+    for (int k = 1; k <= zb::AssetsState::kImages; ++k)
+        EXPECT_EQ(a.g.assets.image_bank[k], b.g.assets.image_bank[k]);
 
     zbtest::LevelGame none;
     zbtest::ScratchCwd empty;
@@ -92,12 +99,14 @@ TEST(TileCapture, TheMarkerByteIsNotLookedAtAndAMissingPictureFails) {
 
 TEST(ImageBank, PutBankImageDrawsByExclusiveOrAndRefusesUnknownImages) {
     zbtest::LevelGame t;
-    zb::put_bank_image(t.g, 20, 100, 50);
-    EXPECT_EQ(t.images_at(100, 50), (std::set<int>{20}));
-    zb::put_bank_image(t.g, 20, 100, 50);
+    zb::put_bank_image(t.g, I::Boot, 100, 50);
+    EXPECT_EQ(t.images_at(100, 50), (zbtest::Images{I::Boot}));
+    zb::put_bank_image(t.g, I::Boot, 100, 50);
     EXPECT_TRUE(t.images_at(100, 50).empty());
-    EXPECT_THROW(zb::put_bank_image(t.g, 58, 0, 0), zb::RunTimeFailure);
-    EXPECT_THROW(zb::put_bank_image(t.g, 0, 0, 0), zb::RunTimeFailure);
+    // Numbers just outside the bank, as a corrupted value would bring them.
+    EXPECT_THROW(zb::put_bank_image(t.g, I(zb::AssetsState::kImages + 1), 0, 0),
+                 zb::RunTimeFailure);
+    EXPECT_THROW(zb::put_bank_image(t.g, I(0), 0, 0), zb::RunTimeFailure);
 }
 
 }  // namespace

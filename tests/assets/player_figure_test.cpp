@@ -8,8 +8,15 @@
 namespace {
 
 TEST(PlayerFigure, EachFrameDrawsItsImageAndOtherValuesDrawNothing) {
-    const std::pair<float, std::set<int>> frames[] = {{1, {8}}, {2, {16}}, {3, {17}},  {4, {48}},
-                                                      {0, {}},  {5, {}},   {1.5f, {}}, {-1, {}}};
+    using I = zb::BankImage;
+    const std::pair<float, zbtest::Images> frames[] = {{1, {I::Stand}},
+                                                       {2, {I::StepLeft}},
+                                                       {3, {I::StepRight}},
+                                                       {4, {I::Ride}},
+                                                       {0, {}},
+                                                       {5, {}},
+                                                       {1.5f, {}},
+                                                       {-1, {}}};
     for (const auto& [frame, images] : frames) {
         SCOPED_TRACE(frame);
         zbtest::LevelGame t;
@@ -26,7 +33,7 @@ TEST(PlayerFigure, FitsInTheBottomRightCornerAndFailsOneStepFurther) {
     t.g.shell.figure_frame = 1;
     t.g.shell.player_x = 303, t.g.shell.player_y = 183;
     zb::draw_player_figure(t.g);
-    EXPECT_EQ(t.images_at(303, 183), (std::set<int>{8}));
+    EXPECT_EQ(t.images_at(303, 183), (zbtest::Images{zb::BankImage::Stand}));
     t.g.shell.player_x = 303.5f;  // rounds to 304
     EXPECT_THROW(zb::draw_player_figure(t.g), zb::RunTimeFailure);
     t.g.shell.player_x = 10, t.g.shell.player_y = -1;

@@ -38,7 +38,7 @@ TEST(LevelBuilding, ANewLevelSetsThePlayVariablesAndDrawsTheFigure) {
     EXPECT_EQ(p.steer_lock, 1);
     EXPECT_EQ(p.skip_armed, 0);
     EXPECT_EQ(b.g.levels.boots_left, 2);
-    EXPECT_EQ(b.images_at(96, 176), (std::set<int>{8}));
+    EXPECT_EQ(b.images_at(96, 176), (zbtest::Images{zb::BankImage::Stand}));
 }
 
 TEST(LevelBuilding, ARestartRebuildsTheSameLevelWithTheScoreOfItsStart) {

@@ -11,6 +11,8 @@ namespace {
 using zb::CellExtra;
 using zb::CellKind;
 using zbtest::Cell;
+using zbtest::Images;
+using I = zb::BankImage;
 using zbtest::level_item;
 
 struct Decoded : zbtest::LevelGame {
@@ -22,8 +24,8 @@ struct Decoded : zbtest::LevelGame {
 
 struct TileCase {
     int code;
-    std::set<int> images;        // markers at the cell
-    std::set<int> images_above;  // markers at the cell's y - 4 (raised) or y - 16 (exit)
+    Images images;        // markers at the cell
+    Images images_above;  // markers at the cell's y - 4 (raised) or y - 16 (exit)
     int above_dy;
     CellKind kind;
     CellExtra extra;
@@ -31,22 +33,27 @@ struct TileCase {
 
 TEST(LevelDecoding, EachKindOfTileDrawsItsImagesAndMarksItsCell) {
     const TileCase cases[] = {
-        {0, {4}, {}, 0, CellKind::Empty, CellExtra::NoExtra},
+        {0, {I::Backdrop}, {}, 0, CellKind::Empty, CellExtra::NoExtra},
         {4, {}, {}, 0, CellKind::Empty, CellExtra::NoExtra},
-        {11, {11}, {}, 0, CellKind::Drag, CellExtra::NoExtra},
-        {12, {12, 11}, {}, 0, CellKind::Drag, CellExtra::NoExtra},
-        {16, {18}, {}, 0, CellKind::Empty, CellExtra::NoExtra},
-        {17, {19}, {}, 0, CellKind::Solid, CellExtra::NoExtra},
-        {18, {20, 4}, {}, 0, CellKind::Boot, CellExtra::NoExtra},
-        {21, {4}, {25}, -4, CellKind::Ledge, CellExtra::NoExtra},
-        {22, {19}, {19, 4}, -16, CellKind::Solid, CellExtra::NoExtra},
-        {25, {40}, {}, 0, CellKind::Deadly, CellExtra::NoExtra},
-        {26, {11, 20}, {}, 0, CellKind::Boot, CellExtra::DragUnderBoot},
-        {32, {47, 11}, {}, 0, CellKind::Lift, CellExtra::NoExtra},
-        {34, {4}, {}, 0, CellKind::Empty, CellExtra::Boost},
-        {38, {55, 4}, {}, 0, CellKind::Solid, CellExtra::NoExtra},
-        {39, {41}, {}, 0, CellKind::Empty, CellExtra::NoExtra},
-        {41, {57, 4}, {}, 0, CellKind::Bonus, CellExtra::NoExtra},
+        {11, {I::Net}, {}, 0, CellKind::Drag, CellExtra::NoExtra},
+        {12, {I::PatrollerLeft, I::Net}, {}, 0, CellKind::Drag, CellExtra::NoExtra},
+        {16, {I::Wall}, {}, 0, CellKind::Empty, CellExtra::NoExtra},
+        {17, {I::StoneBlock}, {}, 0, CellKind::Solid, CellExtra::NoExtra},
+        {18, {I::Boot, I::Backdrop}, {}, 0, CellKind::Boot, CellExtra::NoExtra},
+        {21, {I::Backdrop}, {I::Cloud}, -4, CellKind::Ledge, CellExtra::NoExtra},
+        {22,
+         {I::StoneBlock},
+         {I::StoneBlock, I::Backdrop},
+         -16,
+         CellKind::Solid,
+         CellExtra::NoExtra},
+        {25, {I::Spikes}, {}, 0, CellKind::Deadly, CellExtra::NoExtra},
+        {26, {I::Net, I::Boot}, {}, 0, CellKind::Boot, CellExtra::DragUnderBoot},
+        {32, {I::Lift, I::Net}, {}, 0, CellKind::Lift, CellExtra::NoExtra},
+        {34, {I::Backdrop}, {}, 0, CellKind::Empty, CellExtra::Boost},
+        {38, {I::PusherLeft, I::Backdrop}, {}, 0, CellKind::Solid, CellExtra::NoExtra},
+        {39, {I::Leaves}, {}, 0, CellKind::Empty, CellExtra::NoExtra},
+        {41, {I::Gem, I::Backdrop}, {}, 0, CellKind::Bonus, CellExtra::NoExtra},
         {-52, {}, {}, 0, CellKind::Empty, CellExtra::NoExtra},  // a digit in a cell position
         {42, {}, {}, 0, CellKind::Empty, CellExtra::NoExtra},   // byte 142: no tile
     };
@@ -75,21 +82,21 @@ TEST(LevelDecoding, CellsRunColumnByColumnFromTheTop) {
 }
 
 TEST(LevelDecoding, AnOverlayDigitBelongsToTheCellBeforeIt) {
-    // "o1": tile 11 with image 15 over it. "o12": the same, then the 2 is an empty cell.
+    // "o1": tile 11 with the small cloud over it. "o12": the same, then the 2 is an empty cell.
     std::string one = "o1" + std::string(169, 'h');
     Decoded a(one);
-    EXPECT_EQ(a.images_at(16, 16), (std::set<int>{11, 15}));
+    EXPECT_EQ(a.images_at(16, 16), (Images{I::Net, I::SmallCloud}));
     EXPECT_EQ(a.kind(1, 1), CellKind::Drag);
     EXPECT_EQ(a.kind(1, 2), CellKind::Empty);
 
     std::string two = "o12u" + std::string(167, 'h');
     Decoded b(two);
-    EXPECT_EQ(b.images_at(16, 16), (std::set<int>{11, 15}));
+    EXPECT_EQ(b.images_at(16, 16), (Images{I::Net, I::SmallCloud}));
     EXPECT_EQ(b.kind(1, 2), CellKind::Empty);
     EXPECT_EQ(b.kind(1, 3), CellKind::Solid);  // shifted on by the digit that made cell 2
 
     Decoded c(level_item({{3, 4, 0, '4'}}));
-    EXPECT_EQ(c.images_at(48, 64), (std::set<int>{18}));  // 4, then 18 and 4 again
+    EXPECT_EQ(c.images_at(48, 64), (Images{I::Wall}));  // backdrop, then wall and backdrop again
 }
 
 TEST(LevelDecoding, ShortItemsUseTheAppendedBlanksAndThenFail) {
@@ -115,7 +122,8 @@ TEST(LevelDecoding, TheExitMakesItsCellAndTheOneAboveSolid) {
     EXPECT_EQ(d.kind(6, 5), CellKind::Solid);
     EXPECT_EQ(d.g.levels.exit_x, 96);
     EXPECT_EQ(d.g.levels.exit_y, 80);
-    EXPECT_EQ(d.images_at(96, 64), (std::set<int>{3, 19, 4}));  // the ledge stays drawn
+    EXPECT_EQ(d.images_at(96, 64),
+              (Images{I::Slab, I::StoneBlock, I::Backdrop}));  // the ledge stays drawn
 }
 
 TEST(LevelDecoding, TheStartIsTheColumnOfTheLastTile8) {
@@ -130,9 +138,9 @@ TEST(LevelDecoding, ListsGetOneRecordPerTileInReadingOrder) {
         {{2, 3, 12}, {2, 7, 13}, {3, 1, 18}, {4, 2, 26}, {5, 9, 37}, {6, 9, 38}, {7, 9, 37}}));
     const auto& lv = d.g.levels;
     ASSERT_EQ(lv.patroller_count, 2);
-    EXPECT_EQ(lv.patrollers[1].state, 1);
+    EXPECT_EQ(lv.patrollers[1].state, zb::PatrollerState::FacingLeft);
     EXPECT_EQ(lv.patrollers[1].y, 48);
-    EXPECT_EQ(lv.patrollers[2].state, 2);
+    EXPECT_EQ(lv.patrollers[2].state, zb::PatrollerState::FacingRight);
     ASSERT_EQ(lv.boot_count, 2);
     EXPECT_EQ(lv.boots[2].x, 64);
     EXPECT_EQ(lv.right_pusher_count, 2);
@@ -164,14 +172,14 @@ TEST(LevelDecoding, TwinklersCountOnlyAfterADimmerAndDrawOneRandomValueEach) {
     EXPECT_EQ(d.g.levels.twinklers[1].x, 112);
     EXPECT_EQ(d.g.levels.dim_mode, 1);
 
-    // The same draws from a fresh generator: one per twinkler, image 50 when 2r >= 1.
+    // The same draws from a fresh generator: one per twinkler, a twinkle when 2r >= 1.
     zbtest::LevelGame fresh;
     const int twinkle_cells[][2] = {{7, 5}, {8, 1}, {8, 2}};
     for (const auto& cell : twinkle_cells) {
         bool lit = zb::int_floor(2 * fresh.pf.random_unit()) == 1;
-        EXPECT_EQ(d.images_at(16 * cell[0], 16 * cell[1]).count(50), lit ? 1u : 0u);
+        EXPECT_EQ(d.images_at(16 * cell[0], 16 * cell[1]).count(I::Twinkle), lit ? 1u : 0u);
     }
-    EXPECT_EQ(d.images_at(48, 80), (std::set<int>{44}));
+    EXPECT_EQ(d.images_at(48, 80), (Images{I::NightStone}));
     EXPECT_EQ(d.pf.random_unit(), fresh.pf.random_unit());  // no other draw was made
 }
 

@@ -6,17 +6,28 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/assets/image_bank.h"
 #include "game/game.h"
+#include "game/levels/tile_map.h"
 #include "game/platform/harness.h"
 #include "game/platform/headless_device.h"
 #include "game/platform/platform.h"
 
+namespace zb {
+// Names a bank image in test messages.
+inline void PrintTo(BankImage image, std::ostream* os) {
+    *os << "image " << int(image);
+}
+}  // namespace zb
+
 namespace zbtest {
+
+using Images = std::set<zb::BankImage>;
 
 // Where image k's marker pixel sits, relative to where the image is drawn.
 inline int marker_x(int k) {
@@ -45,7 +56,7 @@ struct LevelGame {
         }
         // Digit d: column d of its top row, so a digit on black reads back by its column.
         for (int d = 0; d <= 9; ++d) {
-            auto& image = g.assets.image_bank[30 + d];
+            auto& image = g.assets.image_bank[int(zb::digit_image(d))];
             image[4 + (d % 6) + 6 * (d / 6)] = 255;
         }
     }
@@ -56,11 +67,12 @@ struct LevelGame {
     }
     uint8_t pixel(int x, int y) const { return pf.screen()[y * zb::kScreenWidth + x]; }
     // Images whose marker shows at a cell drawn at (x, y), assuming nothing else was drawn.
-    std::set<int> images_at(int x, int y) const {
-        std::set<int> found;
+    Images images_at(int x, int y) const {
+        Images found;
         for (int k = 1; k <= zb::AssetsState::kImages; ++k) {
-            if (k >= 30 && k <= 39) continue;
-            if (pixel(x + marker_x(k), y + marker_y(k)) == 255) found.insert(k);
+            const auto image = zb::BankImage(k);
+            if (image >= zb::BankImage::Digit0 && image <= zb::BankImage::Digit9) continue;
+            if (pixel(x + marker_x(k), y + marker_y(k)) == 255) found.insert(image);
         }
         return found;
     }
@@ -81,8 +93,8 @@ struct Cell {
 };
 inline std::string level_item(const std::vector<Cell>& cells) {
     std::string item;
-    for (int c = 1; c <= 17; ++c) {
-        for (int r = 1; r <= 10; ++r) {
+    for (int c = zb::kFirstInteriorColumn; c <= zb::kLastInteriorColumn; ++c) {
+        for (int r = zb::kFirstInteriorRow; r <= zb::kLastInteriorRow; ++r) {
             char byte = 104, overlay = 0;
             for (const Cell& cell : cells) {
                 if (cell.column == c && cell.row == r)

@@ -1,6 +1,7 @@
 // The key buffer, the keyboard port, typematic repeat and key scripts.
 #include "game/platform/keyboard.h"
 #include "game/platform/key_script.h"
+#include "game/platform/scan_codes.h"
 #include "game/platform/timing.h"
 #include "platform_fixture.h"
 
@@ -21,19 +22,24 @@ HeadlessPlatform with_keys(const std::string& text) {
     return HeadlessPlatform(std::move(setup));
 }
 
+// What poll_key gives for a key without a character: 0, then the make code.
+std::string extended(uint8_t make_code) {
+    return std::string{'\0', char(make_code)};
+}
+
 void next_step(zb::Platform& pf) {
-    pf.wait_since(pf.timer_seconds(), 0.01f);
+    pf.wait_since(pf.timer_seconds(), zb::kFrameDelay);
 }
 
 TEST(KeyBuffer, CharactersAndTwoCharacterKeys) {
     auto h = with_keys("0 tap A\n0 tap Right\n0 tap Esc\n1 tap 7\n1 tap F10\n");
     EXPECT_EQ(h.pf.poll_key(), "a");
-    EXPECT_EQ(h.pf.poll_key(), std::string("\0\x4d", 2));  // Right: 0, scan code 77
+    EXPECT_EQ(h.pf.poll_key(), extended(zb::kScanRight));
     EXPECT_EQ(h.pf.poll_key(), "\x1b");
     EXPECT_EQ(h.pf.poll_key(), "");
     next_step(h.pf);
     EXPECT_EQ(h.pf.poll_key(), "7");
-    EXPECT_EQ(h.pf.poll_key(), std::string("\0\x44", 2));
+    EXPECT_EQ(h.pf.poll_key(), extended(zb::kScanF10));
     EXPECT_EQ(h.pf.poll_key(), "");
 }
 
@@ -45,22 +51,22 @@ TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest) {
     std::string got;
     for (std::string k; !(k = h.pf.poll_key()).empty();) got += k;
     EXPECT_EQ(got, "abcdefghijklmno");
-    EXPECT_EQ(h.pf.read_scan_code(), 19);  // the port still saw the last key (R)
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanR);  // the port still saw the last key
 }
 
 TEST(KeyboardPort, MakeAndBreakCodesWithoutConsumingTheBuffer) {
     auto h = with_keys("0 down Left\n2 up Left\n3 tap Space\n");
-    EXPECT_EQ(h.pf.read_scan_code(), 75);
-    EXPECT_EQ(h.pf.read_scan_code(), 75);
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanLeft);
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanLeft);
     next_step(h.pf);
-    EXPECT_EQ(h.pf.read_scan_code(), 75);
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanLeft);
     next_step(h.pf);
-    EXPECT_EQ(h.pf.read_scan_code(), 75 + 128);
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanLeft + zb::kScanReleased);
     next_step(h.pf);
-    EXPECT_EQ(h.pf.read_scan_code(), 57);
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanSpace);
     next_step(h.pf);
-    EXPECT_EQ(h.pf.read_scan_code(), 57 + 128);
-    EXPECT_EQ(h.pf.poll_key(), std::string("\0\x4b", 2));
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanSpace + zb::kScanReleased);
+    EXPECT_EQ(h.pf.poll_key(), extended(zb::kScanLeft));
     EXPECT_EQ(h.pf.poll_key(), " ");
 }
 
@@ -96,7 +102,7 @@ TEST(Typematic, OnlyTheKeyPressedLastRepeatsAndReleaseStopsIt) {
     for (int step = 0; step <= 60; ++step) {
         for (std::string k; !(k = h.pf.poll_key()).empty();) got += k[1] == 75 ? 'L' : 'R';
         if (step == 29) {
-            EXPECT_EQ(h.pf.read_scan_code(), 77);  // repeats keep the port
+            EXPECT_EQ(h.pf.read_scan_code(), zb::kScanRight);  // repeats keep the port
         }
         next_step(h.pf);
     }
@@ -105,7 +111,8 @@ TEST(Typematic, OnlyTheKeyPressedLastRepeatsAndReleaseStopsIt) {
     EXPECT_EQ(got.find('L', 1), std::string::npos);
     EXPECT_GT(got.size(), 10u);
     EXPECT_LT(got.size(), 15u);
-    EXPECT_EQ(h.pf.read_scan_code(), 77 + 128);  // Left still held, but it does not repeat
+    EXPECT_EQ(h.pf.read_scan_code(),
+              zb::kScanRight + zb::kScanReleased);  // Left still held, but it does not repeat
 }
 
 // Keys as the window device delivers them (after the step's own input) are recorded; the
@@ -159,17 +166,17 @@ TEST(Typematic, ShiftHeldAfterAnArrowReachesOnlyThePortAndEndsTheArrowsRepeat) {
     std::string got;
     for (int step = 0; step <= 60; ++step) {
         for (std::string k; !(k = h.pf.poll_key()).empty();)
-            got += k[0] == 0 && k[1] == 80 ? 'D' : '?';
+            got += k == extended(zb::kScanDown) ? 'D' : '?';
         if (step == 11) {
-            EXPECT_EQ(h.pf.read_scan_code(), 80);
+            EXPECT_EQ(h.pf.read_scan_code(), zb::kScanDown);
         }
         if (step == 12 || step == 39) {
-            EXPECT_EQ(h.pf.read_scan_code(), 42) << step;
+            EXPECT_EQ(h.pf.read_scan_code(), zb::kScanLeftShift) << step;
         }
         next_step(h.pf);
     }
     EXPECT_EQ(got, "DDD");  // pressed at 0, repeats at 10 and 11, none after Shift
-    EXPECT_EQ(h.pf.read_scan_code(), 42 + 128);
+    EXPECT_EQ(h.pf.read_scan_code(), zb::kScanLeftShift + zb::kScanReleased);
 }
 
 TEST(KeyScript, LinesAndErrors) {
@@ -177,12 +184,12 @@ TEST(KeyScript, LinesAndErrors) {
         script("# comment\n\n5 tap a  # lower-case letter\n 2 down Enter\r\n9 up 0\n");
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].tick, 2);
-    EXPECT_EQ(events[0].key->make_code, 28);
+    EXPECT_EQ(events[0].key->make_code, zb::kScanEnter);
     EXPECT_EQ(events[1].tick, 5);
     EXPECT_TRUE(events[1].down);
     EXPECT_EQ(events[2].tick, 6);
     EXPECT_FALSE(events[2].down);
-    EXPECT_EQ(events[3].key->make_code, 11);
+    EXPECT_EQ(events[3].key->make_code, zb::kScan0);
     const auto last = script("1573042 tap Space\n");  // the last tick a script may use
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last[1].tick, zb::kLastScriptTick + 1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/platform/session.h"
+#include "game/platform/timing.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
             const float t0 = pf.timer_seconds();
             pf.fill_box(f % 320, 10, f % 320, 20, 2);  // something changes every frame
             pf.trace_frame("probe", {{"frame", float(f)}});
-            pf.wait_since(t0, 0.01f);
+            pf.wait_since(t0, zb::kFrameDelay);
         }
         if (!times_path.empty()) {
             std::ofstream out(times_path);

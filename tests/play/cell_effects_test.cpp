@@ -1,6 +1,9 @@
 // What the figure's touch does: the cells touch_cells visits and in which order, and the
 // effect of each kind of cell.
 #include "game/play/cell_effects.h"
+
+#include <optional>
+
 #include "game/assets/image_bank.h"
 #include "game/numeric.h"
 #include "play_fixture.h"
@@ -8,6 +11,7 @@
 using namespace zbtest;
 using zb::CellExtra;
 using zb::CellKind;
+using I = zb::BankImage;
 
 namespace {
 
@@ -65,18 +69,20 @@ struct Touched {
     PlayGame t;
     std::vector<uint8_t> base;  // the screen before the cells were drawn
     Touched() { base = t.screen(); }
-    void put(int column, int row, CellKind kind, int image, CellExtra extra = CellExtra::NoExtra) {
+    void put(int column, int row, CellKind kind, std::optional<I> image,
+             CellExtra extra = CellExtra::NoExtra) {
         t.set_cell(column, row, kind, extra);
-        if (image) zb::put_bank_image(t.g, image, 16.0f * column, 16.0f * row);
+        if (image) zb::put_bank_image(t.g, *image, 16.0f * column, 16.0f * row);
     }
 };
 
 TEST(TouchCell, BootsAreCollectedCountedAndScored) {
     Touched s;
-    // Two boots side by side, the right one in a Drag cell (tile 26 draws 11, then 20).
-    s.put(4, 5, CellKind::Boot, 20);
-    zb::put_bank_image(s.t.g, 11, 80, 80);
-    s.put(5, 5, CellKind::Boot, 20, CellExtra::DragUnderBoot);
+    // Two boots side by side, the right one in a Drag cell (tile 26 draws the net, then the
+    // boot).
+    s.put(4, 5, CellKind::Boot, I::Boot);
+    zb::put_bank_image(s.t.g, I::Net, 80, 80);
+    s.put(5, 5, CellKind::Boot, I::Boot, CellExtra::DragUnderBoot);
     zb::LevelsState& lv = s.t.g.levels;
     lv.boot_count = 3;
     lv.boots[1] = {16, 16};  // another boot elsewhere
@@ -94,7 +100,7 @@ TEST(TouchCell, BootsAreCollectedCountedAndScored) {
     EXPECT_EQ(lv.boots[2].x, 0);
     EXPECT_EQ(lv.boots[3].x, 0);
     // The boot images are gone; the Drag image under the second stays.
-    zb::put_bank_image(s.t.g, 11, 80, 80);
+    zb::put_bank_image(s.t.g, I::Net, 80, 80);
     EXPECT_TRUE(s.t.screen() == s.base);
 }
 
@@ -125,7 +131,9 @@ TEST(TouchCell, EffectsOfEachKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Touched s;
-        int image = c.kind == CellKind::Bonus ? 57 : c.kind == CellKind::Lift ? 47 : 0;
+        std::optional<I> image;
+        if (c.kind == CellKind::Bonus) image = I::Gem;
+        if (c.kind == CellKind::Lift) image = I::Lift;
         s.put(6, 4, c.kind, image, c.extra);
         zb::Game& g = s.t.g;
         g.play.recoil_dir = c.recoil_dir;
@@ -162,7 +170,7 @@ TEST(TouchCell, ABootAndADeadlyCellInOneFrame) {
     PlayGame t;
     t.set_cell(3, 3, CellKind::Boot);
     t.set_cell(4, 3, CellKind::Deadly);
-    zb::put_bank_image(t.g, 20, 48, 48);
+    zb::put_bank_image(t.g, I::Boot, 48, 48);
     t.g.levels.boot_count = 1;
     t.g.levels.boots[1] = {48, 48};
     t.g.levels.boots_left = 1;

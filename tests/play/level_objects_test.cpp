@@ -6,6 +6,8 @@
 
 using namespace zbtest;
 using zb::CellKind;
+using I = zb::BankImage;
+using S = zb::PatrollerState;
 
 namespace {
 
@@ -14,17 +16,18 @@ struct PatrollerRun {
     std::vector<uint8_t> base;
     // A patroller in `state` at column `column` of row 5, drawn as the builder draws it
     // (facing image, over its Drag cell's image, which stays out of the comparison).
-    PatrollerRun(float state, int column) {
+    PatrollerRun(S state, int column) {
         base = t.screen();
         t.g.levels.patroller_count = 1;
         t.g.levels.patrollers[1] = {state, 16.0f * column, 80};
-        zb::put_bank_image(t.g, state == 1 ? 12 : 13, 16.0f * column, 80);
+        zb::put_bank_image(t.g, state == S::FacingLeft ? I::PatrollerLeft : I::PatrollerRight,
+                           16.0f * column, 80);
         t.g.shell.player_x = 16;  // the figure far away, not drawn
         t.g.shell.player_y = 160;
     }
     zb::Patroller& p() { return t.g.levels.patrollers[1]; }
     // The screen holds exactly `image` at the patroller's place.
-    bool shows(int image) {
+    bool shows(I image) {
         zb::put_bank_image(t.g, image, p().x, p().y);
         bool same = t.screen() == base;
         zb::put_bank_image(t.g, image, p().x, p().y);
@@ -36,35 +39,36 @@ TEST(Patrollers, ThreeDragCellsToTheLeftWalkTurnAndWalkBack) {
     // The patroller's own cell in column 5 and three Drag cells to its left; column 1 is not
     // Drag. A state set by one test is seen by the later tests of the frame, so the
     // patroller decides and turns in one frame.
-    PatrollerRun run(1, 5);
+    PatrollerRun run(S::FacingLeft, 5);
     for (int c = 2; c <= 5; ++c) run.t.set_cell(c, 5, CellKind::Drag);
-    std::vector<float> xs, states;
+    std::vector<float> xs;
+    std::vector<S> states;
     for (int frame = 1; frame <= 20; ++frame) {
         zb::move_patrollers(run.t.g);
         xs.push_back(run.p().x);
         states.push_back(run.p().state);
         if (frame == 12 || frame == 13) {
-            EXPECT_TRUE(run.shows(frame == 12 ? 12 : 13)) << frame;
+            EXPECT_TRUE(run.shows(frame == 12 ? I::PatrollerLeft : I::PatrollerRight)) << frame;
         }
     }
     for (int f = 1; f <= 12; ++f) EXPECT_EQ(xs[f - 1], 80 - 4 * f) << f;
-    std::vector<float> walk_states = {3, 5, 7, -2};
+    std::vector<S> walk_states = {S::LeftStep1, S::LeftStep2, S::LeftStep3, S::LeftDone};
     for (int f = 1; f <= 12; ++f) EXPECT_EQ(states[f - 1], walk_states[(f - 1) % 4]) << f;
     EXPECT_EQ(xs[12], 32);  // frame 13: no Drag in column 1; decides and turns
-    EXPECT_EQ(states[12], 2);
+    EXPECT_EQ(states[12], S::FacingRight);
     for (int f = 14; f <= 20; ++f) EXPECT_EQ(xs[f - 1], 32 + 4 * (f - 13)) << f;
-    EXPECT_EQ(states[13], 4);
+    EXPECT_EQ(states[13], S::RightStep1);
 }
 
 TEST(Patrollers, WithoutDragNeighboursTurnsEveryFrame) {
-    PatrollerRun run(1, 8);
+    PatrollerRun run(S::FacingLeft, 8);
     run.t.set_cell(8, 5, CellKind::Drag);
     for (int frame = 1; frame <= 6; ++frame) {
         zb::move_patrollers(run.t.g);
         bool facing_right = frame % 2 == 1;
-        EXPECT_EQ(run.p().state, facing_right ? 2 : 1) << frame;
+        EXPECT_EQ(run.p().state, facing_right ? S::FacingRight : S::FacingLeft) << frame;
         EXPECT_EQ(run.p().x, 128) << frame;
-        EXPECT_TRUE(run.shows(facing_right ? 13 : 12)) << frame;
+        EXPECT_TRUE(run.shows(facing_right ? I::PatrollerRight : I::PatrollerLeft)) << frame;
     }
 }
 
@@ -79,7 +83,7 @@ TEST(Patrollers, TouchRestartsWithinTwelvePixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "patroller at figure + (" << c.dx << ", " << c.dy << ")");
-        PatrollerRun run(1, 8);  // no Drag beside it: it turns on the spot
+        PatrollerRun run(S::FacingLeft, 8);  // no Drag beside it: it turns on the spot
         run.t.g.shell.player_x = 128 - c.dx;
         run.t.g.shell.player_y = 80 - c.dy;
         zb::move_patrollers(run.t.g);
@@ -96,11 +100,11 @@ struct PusherRun {
         auto& list = right ? t.g.levels.right_pushers : t.g.levels.left_pushers;
         (right ? t.g.levels.right_pusher_count : t.g.levels.left_pusher_count) = 1;
         list[1] = {x, y, 0};
-        zb::put_bank_image(t.g, right ? 53 : 55, x, y);
+        zb::put_bank_image(t.g, right ? I::PusherRight : I::PusherLeft, x, y);
         t.place_figure(figure_x, figure_y);
     }
     // Takes the given images away again; true when the screen is then as at the start.
-    bool shows(std::initializer_list<std::tuple<int, float, float>> images) {
+    bool shows(std::initializer_list<std::tuple<I, float, float>> images) {
         zb::draw_player_figure(t.g);
         for (auto [image, x, y] : images) zb::put_bank_image(t.g, image, x, y);
         bool same = t.screen() == base;
@@ -116,17 +120,18 @@ TEST(Pushers, RightPusherKicksRetractsAfterFourFrames) {
     EXPECT_EQ(run.t.g.shell.player_x, 96);
     EXPECT_EQ(run.t.g.play.walk_speed, 15);
     EXPECT_EQ(run.t.g.levels.right_pushers[1].timer, 2);
-    EXPECT_TRUE(run.shows({{54, 64, 144}, {53, 80, 144}}));
+    EXPECT_TRUE(run.shows({{I::PusherFiring, 64, 144}, {I::PusherRight, 80, 144}}));
     std::vector<float> timers;
     for (int frame = 1; frame <= 4; ++frame) {
         zb::run_pushers(run.t.g);
         timers.push_back(run.t.g.levels.right_pushers[1].timer);
         if (frame < 4) {
-            EXPECT_TRUE(run.shows({{54, 64, 144}, {53, 80, 144}})) << frame;
+            EXPECT_TRUE(run.shows({{I::PusherFiring, 64, 144}, {I::PusherRight, 80, 144}}))
+                << frame;
         }
     }
     EXPECT_EQ(timers, (std::vector<float>{3, 4, 5, 0}));
-    EXPECT_TRUE(run.shows({{53, 64, 144}}));
+    EXPECT_TRUE(run.shows({{I::PusherRight, 64, 144}}));
 }
 
 TEST(Pushers, LeftPusherIsTheMirrorImage) {
@@ -134,9 +139,9 @@ TEST(Pushers, LeftPusherIsTheMirrorImage) {
     zb::run_pushers(run.t.g);
     EXPECT_EQ(run.t.g.shell.player_x, 128);
     EXPECT_EQ(run.t.g.play.walk_speed, -15);
-    EXPECT_TRUE(run.shows({{54, 160, 144}, {55, 144, 144}}));
+    EXPECT_TRUE(run.shows({{I::PusherFiring, 160, 144}, {I::PusherLeft, 144, 144}}));
     for (int frame = 1; frame <= 4; ++frame) zb::run_pushers(run.t.g);
-    EXPECT_TRUE(run.shows({{55, 160, 144}}));
+    EXPECT_TRUE(run.shows({{I::PusherLeft, 160, 144}}));
 }
 
 TEST(Pushers, NoKickUnlessStillBesideOnTheSameRowAndIdle) {
@@ -241,7 +246,7 @@ TEST(RandomDraws, ChancesEveryFrameIndicesOnlyWhenASparkleStartsOrATwinkleFires)
     }
 }
 
-TEST(Twinkles, EachFireTogglesImage50OnOneTwinkler) {
+TEST(Twinkles, EachFireTogglesTheTwinkleOnOneTwinkler) {
     PlayGame t;
     std::vector<uint8_t> base = t.screen();
     t.g.levels.twinkler_count = 1;
@@ -252,9 +257,9 @@ TEST(Twinkles, EachFireTogglesImage50OnOneTwinkler) {
         zb::twinkle_step(t.g);
         if (t.screen() != before) ++fires;
         bool shown = fires % 2 == 1;
-        zb::put_bank_image(t.g, 50, 96, 64);
+        zb::put_bank_image(t.g, I::Twinkle, 96, 64);
         EXPECT_EQ(t.screen() == base, shown) << frame;  // removing it restores the base
-        zb::put_bank_image(t.g, 50, 96, 64);
+        zb::put_bank_image(t.g, I::Twinkle, 96, 64);
     }
     EXPECT_GT(fires, 10);
 }
@@ -263,8 +268,8 @@ TEST(Exit, OpensOnceAndOnlyTheExitCellBecomesOpen) {
     PlayGame t;
     t.set_cell(10, 7, CellKind::Solid);
     t.set_cell(10, 6, CellKind::Solid);
-    zb::put_bank_image(t.g, 19, 160, 112);
-    zb::put_bank_image(t.g, 19, 160, 96);
+    zb::put_bank_image(t.g, I::StoneBlock, 160, 112);
+    zb::put_bank_image(t.g, I::StoneBlock, 160, 96);
     std::vector<uint8_t> closed = t.screen();
     t.g.levels.exit_x = 160;
     t.g.levels.exit_y = 112;
@@ -274,10 +279,10 @@ TEST(Exit, OpensOnceAndOnlyTheExitCellBecomesOpen) {
     EXPECT_EQ(t.g.levels.tile_map.cell_kind[10][7], CellKind::OpenExit);
     EXPECT_EQ(t.g.levels.tile_map.cell_kind[10][6], CellKind::Solid);
     // Open images in, closed ones out.
-    zb::put_bank_image(t.g, 26, 160, 108);
-    zb::put_bank_image(t.g, 27, 160, 96);
-    zb::put_bank_image(t.g, 19, 160, 96);
-    zb::put_bank_image(t.g, 19, 160, 112);
+    zb::put_bank_image(t.g, I::ExitDoor, 160, 108);
+    zb::put_bank_image(t.g, I::ExitArch, 160, 96);
+    zb::put_bank_image(t.g, I::StoneBlock, 160, 96);
+    zb::put_bank_image(t.g, I::StoneBlock, 160, 112);
     EXPECT_TRUE(t.screen() == closed);
 }
 

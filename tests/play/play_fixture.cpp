@@ -11,6 +11,7 @@
 #include "game/assets/image_bank.h"
 #include "game/assets/player_figure.h"
 #include "game/levels/level_builder.h"
+#include "game/levels/tile_map.h"
 #include "game/platform/device.h"
 #include "game/platform/failure.h"
 #include "game/play/play_loop.h"
@@ -47,9 +48,9 @@ zb::Harness& opened(zb::Harness& h, zb::HarnessSetup setup = {}) {
 }
 
 void mark_frame_solid(zb::Game& g) {
-    for (int c = 0; c <= 18; ++c) {
-        for (int r = 0; r <= 11; ++r) {
-            if (c == 0 || c == 18 || r == 0 || r == 11) {
+    for (int c = 0; c <= zb::kFrameLastColumn; ++c) {
+        for (int r = 0; r <= zb::kFrameLastRow; ++r) {
+            if (c == 0 || c == zb::kFrameLastColumn || r == 0 || r == zb::kFrameLastRow) {
                 g.levels.tile_map.cell_kind[c][r] = zb::CellKind::Solid;
             }
         }

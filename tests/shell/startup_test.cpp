@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/assets/image_bank.h"
+#include "game/levels/tile_map.h"
 #include "game/platform/failure.h"
 #include "game/shell/exits.h"
 #include "game/shell/startup.h"
@@ -83,7 +84,9 @@ TEST(StartPlay, FrameIsSolidAndNothingElseInTheMapIsWritten) {
 
     for (int c = 0; c < zb::TileMap::kColumns; ++c) {
         for (int r = 0; r < zb::TileMap::kRows; ++r) {
-            const bool ring = c <= 18 && r <= 11 && (c == 0 || c == 18 || r == 0 || r == 11);
+            const bool ring =
+                c <= zb::kFrameLastColumn && r <= zb::kFrameLastRow &&
+                (c == 0 || c == zb::kFrameLastColumn || r == 0 || r == zb::kFrameLastRow);
             EXPECT_EQ(h.g.levels.tile_map.cell_kind[c][r],
                       ring ? zb::CellKind::Solid : zb::CellKind::Bonus)
                 << "cell " << c << "," << r;

@@ -99,7 +99,8 @@ bool parse_art_file(const std::string& text, const std::string& where, ArtSource
             if (!parse_scene_rows(lines, i, top, where, art, error)) return false;
             continue;
         }
-        if (w[0] != "image" || w.size() < 2 || !whole_number(w[1], k) || k < 1 || k > kImages)
+        if (w[0] != "image" || w.size() < 2 || !whole_number(w[1], k) || k < 1 ||
+            k > AssetsState::kImages)
             return fail(i, "expected \"image N\" with N in 1..57, or \"scene ROW\"");
         ImageSource src;
         src.number = k;
@@ -114,12 +115,12 @@ bool parse_art_file(const std::string& text, const std::string& where, ArtSource
                 Layer layer;
                 if (h.size() != 4 || !whole_number(h[1], layer.image) ||
                     !whole_number(h[2], layer.dx) || !whole_number(h[3], layer.dy) ||
-                    layer.image < 1 || layer.image > kImages)
+                    layer.image < 1 || layer.image > AssetsState::kImages)
                     return fail(i, "expected \"under IMAGE DX DY\"");
                 src.under.push_back(layer);
             } else if (h[0] == "mirror") {
                 if (h.size() != 2 || !whole_number(h[1], src.mirror_of) || src.mirror_of < 1 ||
-                    src.mirror_of > kImages || src.mirror_of == k)
+                    src.mirror_of > AssetsState::kImages || src.mirror_of == k)
                     return fail(i, "expected \"mirror IMAGE\" of another image");
             } else {
                 break;
@@ -176,8 +177,8 @@ bool load_art_folder(const std::string& folder, ArtSource& art, std::string& err
 namespace {
 
 // Compiles image k after what it depends on; `state` marks images in progress (1) and done (2).
-bool compile_one(const ArtSource& art, int k, ImageSet& stored, std::array<int, kImages + 1>& state,
-                 std::string& error);
+bool compile_one(const ArtSource& art, int k, ImageSet& stored,
+                 std::array<int, AssetsState::kImages + 1>& state, std::string& error);
 
 // '_' in a row keeps what lies under: the image leaves that pixel as it is.
 constexpr char kKeep = '_';
@@ -236,8 +237,8 @@ bool sight_of(const ArtSource& art, int k, Sight& sight, std::string& error) {
     return true;
 }
 
-bool compile_one(const ArtSource& art, int k, ImageSet& stored, std::array<int, kImages + 1>& state,
-                 std::string& error) {
+bool compile_one(const ArtSource& art, int k, ImageSet& stored,
+                 std::array<int, AssetsState::kImages + 1>& state, std::string& error) {
     if (state[k] == 2) return true;
     if (state[k] == 1) {
         error = "image " + std::to_string(k) + " lies under itself (a loop of \"under\")";
@@ -262,7 +263,8 @@ bool compile_one(const ArtSource& art, int k, ImageSet& stored, std::array<int, 
         if (sight.keep[i]) image.pixels[i] = 0;
     }
     for (int y = 0; y < image.height; ++y) {
-        // The capture blackens the left column, except image 26's bottom pixel below the line.
+        // The capture blackens the left column, except the exit door's bottom pixel below the
+        // pass line.
         if (image.at(0, y) != 0) {
             error = src.where + ": image " + std::to_string(k) + " changes its left column (row " +
                     std::to_string(y) + "), which the capture blackens";
@@ -277,14 +279,14 @@ bool compile_one(const ArtSource& art, int k, ImageSet& stored, std::array<int, 
 }  // namespace
 
 bool compile_images(const ArtSource& art, ImageSet& stored, std::string& error) {
-    for (int k = 1; k <= kImages; ++k) {
+    for (int k = 1; k <= AssetsState::kImages; ++k) {
         if (!art.images.count(k)) {
             error = "image " + std::to_string(k) + " is not given";
             return false;
         }
     }
-    std::array<int, kImages + 1> state{};
-    for (int k = 1; k <= kImages; ++k) {
+    std::array<int, AssetsState::kImages + 1> state{};
+    for (int k = 1; k <= AssetsState::kImages; ++k) {
         if (!compile_one(art, k, stored, state, error)) return false;
     }
     return true;
@@ -294,7 +296,7 @@ bool build_picture(const ImageSet& stored, std::vector<uint8_t>& picture, std::s
     picture.assign(kPictureBytes, 0);
     // Later images first, so that a column shared with the image before it holds the earlier
     // image's right column (the later one's left column is blackened before its capture).
-    for (int k = kImages; k >= 1; --k) {
+    for (int k = AssetsState::kImages; k >= 1; --k) {
         ImageRect r = image_rect(k);
         const Image& image = stored[k];
         for (int y = 0; y < image.height; ++y) {
@@ -304,7 +306,7 @@ bool build_picture(const ImageSet& stored, std::vector<uint8_t>& picture, std::s
         }
     }
     ImageSet captured = capture_images(picture);
-    for (int k = 1; k <= kImages; ++k) {
+    for (int k = 1; k <= AssetsState::kImages; ++k) {
         if (captured[k].pixels != stored[k].pixels) {
             error = "image " + std::to_string(k) + " does not survive the capture";
             return false;

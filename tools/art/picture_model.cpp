@@ -29,7 +29,7 @@ int image_height(int k) {
 
 ImageSet capture_images(std::vector<uint8_t> picture) {
     ImageSet images;
-    for (int k = 1; k <= kImages; ++k) {
+    for (int k = 1; k <= AssetsState::kImages; ++k) {
         PassLine line = pass_line(k);
         for (int y = line.top; y <= line.bottom; ++y) picture[y * kPictureWidth + line.x] = 0;
         ImageRect r = image_rect(k);

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/game.h"
+
 namespace zb::art {
 
-constexpr int kImages = 57;
 constexpr int kPictureWidth = 320, kPictureHeight = 200;
 constexpr int kPictureBytes = kPictureWidth * kPictureHeight;
 
@@ -27,8 +28,8 @@ struct Image {
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
-// Images 1..57 (index 0 unused).
-using ImageSet = std::array<Image, kImages + 1>;
+// Images 1..AssetsState::kImages (index 0 unused).
+using ImageSet = std::array<Image, AssetsState::kImages + 1>;
 
 // Width and height of image k.
 int image_width(int k);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/levels/tile_map.h"
 #include "tools/art/art_source.h"
 #include "tools/art/palette_source.h"
 #include "tools/art/picture_model.h"
@@ -17,6 +18,8 @@
 namespace zb::art {
 
 namespace {
+
+using I = BankImage;
 
 constexpr int kGap = 4;
 
@@ -83,7 +86,7 @@ struct Renderer {
         std::vector<Image> parts;
         for (int code = 0; code <= 41; ++code) {
             Scene s = tile_field(code);
-            int frame = std::array{8, 16, 17, 48}[code % 4];
+            BankImage frame = std::array{I::Stand, I::StepLeft, I::StepRight, I::Ride}[code % 4];
             s.put(frame, 16 - 6, 16 - 4);
             parts.push_back(s.canvas());
         }
@@ -93,7 +96,8 @@ struct Renderer {
     // The figure's four frames and both patrollers, close up.
     void figure() {
         std::vector<Image> parts;
-        for (int image : {8, 16, 17, 48, 12, 13}) {
+        for (BankImage image :
+             {I::Stand, I::StepLeft, I::StepRight, I::Ride, I::PatrollerLeft, I::PatrollerRight}) {
             Scene s = field(1, 1);
             s.put(image, 0, 0);
             parts.push_back(s.canvas());
@@ -106,9 +110,9 @@ struct Renderer {
         for (int code : {18, 26}) {
             for (int phase = 0; phase < 4; ++phase) {
                 Scene s = tile_field(code);
-                if (phase == 1) s.put(21, 16 + 3, 16 + 5);
-                if (phase == 2) s.put(22, 16 + 3, 16 + 5);
-                if (phase == 3) s.put(20, 16, 16);  // collected
+                if (phase == 1) s.put(I::SparkleSmall, 16 + 3, 16 + 5);
+                if (phase == 2) s.put(I::SparkleBig, 16 + 3, 16 + 5);
+                if (phase == 3) s.put(I::Boot, 16, 16);  // collected
                 parts.push_back(s.canvas());
             }
         }
@@ -123,12 +127,12 @@ struct Renderer {
             for (int c = 0; c < 5; ++c) s.tile(1, c, 3);
             s.tile(22, 2, 2);
             if (state >= 1) {
-                s.put(19, 32, 32);
-                s.put(19, 32, 16);
-                s.put(27, 32, 16);
-                s.put(26, 32, 28);
+                s.put(I::StoneBlock, 32, 32);
+                s.put(I::StoneBlock, 32, 16);
+                s.put(I::ExitArch, 32, 16);
+                s.put(I::ExitDoor, 32, 28);
             }
-            if (state == 2) s.put(8, 32, 32);
+            if (state == 2) s.put(I::Stand, 32, 32);
             parts.push_back(s.canvas());
         }
         write("exit.png", grid(parts, 3), 4);
@@ -148,9 +152,9 @@ struct Renderer {
         std::vector<Image> parts;
         int x = 48;
         auto step_left = [&] {
-            s.put(12, x, 0);
+            s.put(I::PatrollerLeft, x, 0);
             x -= 4;
-            s.put(12, x, 0);
+            s.put(I::PatrollerLeft, x, 0);
         };
         parts.push_back(s.canvas());
         for (int n = 0; n < 10; ++n) {
@@ -158,8 +162,8 @@ struct Renderer {
             if (n % 3 == 1) parts.push_back(s.canvas());
         }
         while (x > 16) step_left();
-        s.put(13, x, 0);  // turns to face right
-        s.put(12, x, 0);
+        s.put(I::PatrollerRight, x, 0);  // turns to face right
+        s.put(I::PatrollerLeft, x, 0);
         parts.push_back(s.canvas());
         write("patroller.png", grid(parts, 2), 3);
     }
@@ -168,8 +172,8 @@ struct Renderer {
         std::vector<Image> parts;
         for (long value : {9786L, 5327L, 1234567L, 89012345L, 10000L}) {
             Scene s(images, 6, 1);
-            s.put(18, 0, 0);
-            for (int c = 1; c < 6; ++c) s.put(1, 16 * c, 0);
+            s.put(I::Wall, 0, 0);
+            for (int c = 1; c < 6; ++c) s.put(I::Ground, 16 * c, 0);
             s.score(value, 55, 4);
             parts.push_back(s.canvas());
         }
@@ -185,17 +189,18 @@ struct Renderer {
             s.tile(37, 1, 0);
             s.tile(38, 7, 0);
             if (!fired) {
-                s.put(8, 32, 0);
-                s.put(16, 96, 0);
+                s.put(I::Stand, 32, 0);
+                s.put(I::StepLeft, 96, 0);
             } else {
-                s.put(53, 16, 0);  // right pusher: housing shows 54, arm on the next cell
-                s.put(54, 16, 0);
-                s.put(53, 32, 0);
-                s.put(8, 48, 0);
-                s.put(55, 112, 0);  // left pusher
-                s.put(54, 112, 0);
-                s.put(55, 96, 0);
-                s.put(16, 80, 0);
+                s.put(I::PusherRight, 16,
+                      0);  // right pusher: the housing fires, the arm on the next cell
+                s.put(I::PusherFiring, 16, 0);
+                s.put(I::PusherRight, 32, 0);
+                s.put(I::Stand, 48, 0);
+                s.put(I::PusherLeft, 112, 0);  // left pusher
+                s.put(I::PusherFiring, 112, 0);
+                s.put(I::PusherLeft, 96, 0);
+                s.put(I::StepLeft, 80, 0);
             }
             parts.push_back(s.canvas());
         }
@@ -211,9 +216,9 @@ struct Renderer {
             for (int r = 0; r < 3; ++r) s.tile(0, 1, r), s.tile(11, 1, r);
             s.tile(0, 1, 3);
             s.tile(32, 1, 3);
-            if (state == 0) s.put(8, 0, 48);
-            if (state >= 1) s.put(47, 16, 48);
-            if (state == 1) s.put(48, 16, 30);
+            if (state == 0) s.put(I::Stand, 0, 48);
+            if (state >= 1) s.put(I::Lift, 16, 48);
+            if (state == 1) s.put(I::Ride, 16, 30);
             parts.push_back(s.canvas());
         }
         write("lift.png", grid(parts, 3), 4);
@@ -254,18 +259,18 @@ void room(Renderer& r, bool dimmed) {
     const int codes[] = {0,  1,  2,  3,  7,  15, 5,  6,  31, 9,  10, 11, 12, 14,
                          17, 16, 4,  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                          29, 30, 32, 33, 35, 36, 37, 38, 39, 40, 4,  41, 8};
-    Scene s(r.images, 19, 12);
+    Scene s(r.images, kFrameLastColumn + 1, kFrameLastRow + 1);
     s.frame();
-    for (int column = 1; column <= 17; ++column) {
-        for (int row = 1; row <= 10; ++row) {
+    for (int column = kFirstInteriorColumn; column <= kLastInteriorColumn; ++column) {
+        for (int row = kFirstInteriorRow; row <= kLastInteriorRow; ++row) {
             s.tile(codes[keys.find(kMap[row - 1][column - 1])], column, row);
         }
     }
-    s.put(8, 16 * 1, 16 * 10);
+    s.put(I::Stand, 16 * 1, 16 * 10);
     s.score(15327, 55, 180);
     if (dimmed) {  // twinkles on the dark stones of a dimmed level
-        s.put(50, 16 * 6, 16 * 7);
-        s.put(50, 16 * 8, 16 * 7);
+        s.put(I::Twinkle, 16 * 6, 16 * 7);
+        s.put(I::Twinkle, 16 * 8, 16 * 7);
     }
     auto pal = r.palette;
     if (dimmed) pal[2] = 21u * 65536u;  // entry 2 at the end of its fade

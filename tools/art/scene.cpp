@@ -28,24 +28,24 @@ void Scene::fill(int code) {
 }
 
 void Scene::frame() {
-    for (int column = 0; column <= 18; ++column) {
-        for (int row = 0; row <= 11; ++row) {
+    for (int column = 0; column <= kFrameLastColumn; ++column) {
+        for (int row = 0; row <= kFrameLastRow; ++row) {
             int x = 16 * column, y = 16 * row;
-            if (column == 0 || column == 18) {
-                put(18, x, y);
+            if (column == 0 || column == kFrameLastColumn) {
+                put(BankImage::Wall, x, y);
                 continue;
             }
-            if (row == 11) put(1, x, y);
+            if (row == kFrameLastRow) put(BankImage::Ground, x, y);
             if (row == 0) {
-                put(24, x, y);
-                put(4, x, y);
+                put(BankImage::Battlement, x, y);
+                put(BankImage::Backdrop, x, y);
             }
         }
     }
 }
 
 void Scene::score(long value, int x, int y) {
-    for (int k = 0; value != 0; ++k, value /= 10) put(30 + int(value % 10), x - 7 * k, y);
+    for (int k = 0; value != 0; ++k, value /= 10) put(digit_image(int(value % 10)), x - 7 * k, y);
 }
 
 void paste(Image& sheet, const Image& part, int x, int y) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/assets/image_bank.h"
 #include "tools/art/picture_model.h"
 
 namespace zb::art {
@@ -14,7 +15,7 @@ class Scene {
     Scene(const ImageSet& images, int columns, int rows)
         : images_(images), canvas_(16 * columns + 1, 16 * rows + 1) {}
 
-    void put(int image, int x, int y) { put_xor(canvas_, images_[image], x, y); }
+    void put(BankImage image, int x, int y) { put_xor(canvas_, images_[int(image)], x, y); }
     // What the level builder does for tile `code` on cell (column, row), with an overlay
     // digit '1'..'4' or 0: clears the cell's box and draws the tile's images.
     void tile(int code, int column, int row, int overlay = 0);

@@ -30,11 +30,12 @@ bool holds(CellKind k) {
 void check_kick(const Game& g, const Pusher& p, int direction, std::vector<std::string>& out) {
     int column = cell_of(p.x), row = cell_of(p.y);
     int stand = column + direction, land = column + 2 * direction;
-    if (stand < kFirstColumn || stand > kLastColumn || kind_at(g, stand, row) == CellKind::Solid) {
+    if (stand < kFirstInteriorColumn || stand > kLastInteriorColumn ||
+        kind_at(g, stand, row) == CellKind::Solid) {
         return;  // nobody can stand beside it, so it never fires
     }
     const char* side = direction > 0 ? "right" : "left";
-    if (land < kFirstColumn || land > kLastColumn) {
+    if (land < kFirstInteriorColumn || land > kLastInteriorColumn) {
         out.push_back(std::string(side) + " pusher at " + cell_name(column, row) +
                       " kicks the figure into the frame");
     } else if (kind_at(g, land, row) == CellKind::Solid) {
@@ -58,11 +59,11 @@ std::vector<std::string> check_decoded_level(const Game& g) {
         out.push_back("no start (tile 8)");
     } else {
         int column = cell_of(g.shell.player_x);
-        if (kind_at(g, column, kLastRow) == CellKind::Solid) {
+        if (kind_at(g, column, kLastInteriorRow) == CellKind::Solid) {
             out.push_back("start column " + std::to_string(column) +
                           " is solid in row 10: the opening jump fails");
         }
-        for (int row = kLastRow - 1; row <= kLastRow; ++row) {
+        for (int row = kLastInteriorRow - 1; row <= kLastInteriorRow; ++row) {
             if (kind_at(g, column, row) == CellKind::Deadly) {
                 out.push_back("start column " + std::to_string(column) + " is deadly at " +
                               cell_name(column, row));

@@ -9,8 +9,8 @@ namespace zb::levels {
 
 namespace {
 
-constexpr int kColumns = kLastColumn - kFirstColumn + 1;  // 17
-constexpr int kRows = kLastRow - kFirstRow + 1;           // 10
+constexpr int kColumns = kLastInteriorColumn - kFirstInteriorColumn + 1;  // 17
+constexpr int kRows = kLastInteriorRow - kFirstInteriorRow + 1;           // 10
 
 std::string trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r");

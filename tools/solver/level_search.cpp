@@ -13,7 +13,7 @@
 #include "game/platform/failure.h"
 #include "game/platform/keyboard.h"
 #include "game/platform/platform.h"
-#include "game/play/keys.h"
+#include "game/platform/scan_codes.h"
 #include "game/play/play_loop.h"
 
 namespace zb::solver {
@@ -60,7 +60,7 @@ class StateCodec {
             s.push_back(static_cast<char>(g.levels.tile_map.cell_extra[c.column][c.row]));
         }
         for (int i = 1; i <= to_whole(levels_.patroller_count); ++i) {
-            put(g.levels.patrollers[i].state);
+            put(float(g.levels.patrollers[i].state));
             put(g.levels.patrollers[i].x);
         }
         for (int i = 1; i <= to_whole(levels_.right_pusher_count); ++i) {
@@ -103,7 +103,7 @@ class StateCodec {
             }
         }
         for (int i = 1; i <= to_whole(levels_.patroller_count); ++i) {
-            g.levels.patrollers[i].state = get();
+            g.levels.patrollers[i].state = PatrollerState(int(get()));
             g.levels.patrollers[i].x = get();
         }
         for (int i = 1; i <= to_whole(levels_.right_pusher_count); ++i) {
@@ -218,7 +218,7 @@ uint8_t port_value(Port p) {
         case Port::Neutral:
             break;
     }
-    return kScanRight | 0x80;
+    return kScanRight | kScanReleased;
 }
 
 std::optional<SearchResult> solve_level(Game& g, Port first_port, const SearchLimits& limits) {
