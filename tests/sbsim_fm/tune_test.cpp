@@ -43,6 +43,27 @@ TEST(Tune, MistakesInASourceAreReportedWithTheirLine) {
         {"pattern A bars=1\n k x.x.o...x.......\nend\nsong A\n", "drum steps"},
         {"pattern A bars=1\n p (c4:4*4\nend\nsong A\n", "unmatched"},
         {"song B\n", "no pattern"},
+        // Numbers: anything but a whole number in range names the line and the number.
+        {"tempo abc\n", "t:9: tempo must be a number, not \"abc\""},
+        {"clock 40000000\n", "t:9: clock must be 1 to 65535, not 40000000"},
+        {"clock 7x\n", "t:9: clock must be a number"},
+        {"tempo 7\n", "t:9: clock * 60 / tempo must be a whole number"},
+        {"clock 60000\ntempo 60\n", "t:10: clock * 60 / tempo must be at most 32767"},
+        {"part q channel=x instrument=i\n", "t:9: channel must be a number, not \"x\""},
+        {"part q channel=99999999999999999999 instrument=i\n", "t:9: channel must be 1 to 11"},
+        {"part q instrument=i gate=5x\n", "t:9: gate must be a number"},
+        {"drum q kind=snare instrument=i key=\n", "t:9: key must be a number"},
+        {"pattern A bars=1\n p c4x:1\nend\nsong A\n", "t:10: bad note \"c4x\""},
+        {"pattern A bars=1\n p c99999999999:1\nend\nsong A\n", "t:10: note out of range"},
+        {"pattern A bars=1\n p c4:4x\nend\nsong A\n", "t:10: bad duration"},
+        {"pattern A bars=1\n p :4\nend\nsong A\n", "t:10: bad note"},
+        {"pattern A bars=1\n p (c4:1)*99999999999\nend\nsong A\n",
+         "t:10: a repeat count must be 0 to 8192"},
+        {"pattern A bars=1\n k ((x)*8000)*8000\nend\nsong A\n", "t:10: the repeats make"},
+        {"pattern A bars=1\n p c4:1\nend\nsong @x A\n", "t:12: a marker must be a number"},
+        {"pattern A bars=1\n p c4:1\nend\nsong @200 A\n", "t:12: a marker must be 0 to 127"},
+        {"pattern A bars=1\n p c4:1\n\n", "t:9: pattern A has no end"},
+        {"instrument j\n carrier level=0\n", "t:9: instrument j has no end"},
     };
     for (const Case& c : cases) {
         try {
@@ -52,6 +73,18 @@ TEST(Tune, MistakesInASourceAreReportedWithTheirLine) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
                 << e.what() << " for " << c.body;
         }
+    }
+}
+
+TEST(Tune, ASongLongerThanTheFilesCanHoldIsRefused) {
+    std::string song = "song";
+    for (int i = 0; i < 5500; ++i) song += " A";  // 49152 ticks each
+    try {
+        zb::music::read_tune(std::string(header) + "pattern A bars=256\nend\n" + song + "\n", "t");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("t:11: the song is longer"), std::string::npos)
+            << e.what();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,14 @@ int main(int argc, char** argv) {
         std::cerr << "render_music: " << argv[1] << " is not a playable CMF file\n";
         return 1;
     }
-    double seconds = argc > 3 ? std::stod(argv[3]) : 90;
-    if (argc > 4) engine->set_transpose(std::stoi(argv[4]));
+    double seconds = 90;
+    try {
+        if (argc > 3) seconds = std::stod(argv[3]);
+        if (argc > 4) engine->set_transpose(std::stoi(argv[4]));
+    } catch (const std::logic_error&) {
+        std::cerr << "render_music: SECONDS and TRANSPOSE are numbers\n";
+        return 2;
+    }
     engine->play();
     sbsim::WavFile wav;
     if (!wav.open(argv[2], rate)) {
