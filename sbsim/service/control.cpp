@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -100,10 +101,18 @@ int start_driver(const ServiceOptions& o) {
     if (o.foreground) return serve(o, -1);
 
     int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) return 1;
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "sbsim: cannot start the driver: pipe2: %s\n", std::strerror(errno));
+        return 1;
+    }
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child < 0) return 1;
+    if (child < 0) {
+        std::fprintf(stderr, "sbsim: cannot start the driver: fork: %s\n", std::strerror(errno));
+        close(ready[0]);
+        close(ready[1]);
+        return 1;
+    }
     if (child == 0) {
         close(ready[0]);
         detach(lock.fd, ready[1]);

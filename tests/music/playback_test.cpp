@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +304,34 @@ TEST(Driver, RefusesBadCommandLinesAndOutputs) {
     EXPECT_EQ(d.sbsim({"start", "--without", "drums"}).status, 2);
     EXPECT_EQ(d.sbsim({"stop", "--foreground"}).status, 2);
     EXPECT_EQ(d.sbsim({"start", "--output", "nowhere"}).status, 1);
+    EXPECT_EQ(d.sbsim({"status"}).status, 3);
+}
+
+TEST(Driver, AStartThatCannotMakeItsReadyPipeSaysWhy) {
+    PrivateDriver d;
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        close_range(3, ~0U, 0);
+        // Room for the standard streams and the lock only.
+        const rlimit four{4, 4};
+        setrlimit(RLIMIT_NOFILE, &four);
+        setenv("XDG_RUNTIME_DIR", d.runtime().c_str(), 1);
+        execl(ZB_SBSIM_PROGRAM, ZB_SBSIM_PROGRAM, "start", "--output", "null", nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(said, "sbsim: cannot start the driver: pipe2: Too many open files\n");
     EXPECT_EQ(d.sbsim({"status"}).status, 3);
 }
 
