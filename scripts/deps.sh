@@ -3,9 +3,11 @@
 # Usage: scripts/deps.sh build|test
 set -eu
 
-build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
-libadplug-dev libfluidsynth-dev timgm6mb-soundfont console-setup-linux"
-test_pkgs="xvfb xauth xfonts-base xdotool imagemagick openbox openttd-openmsx clang-format"
+build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libadplug-dev libfluidsynth-dev \
+timgm6mb-soundfont console-setup-linux"
+# GoogleTest and Google Benchmark only for ZB_BUILD_TESTS and ZB_BUILD_BENCHMARKS.
+test_pkgs="libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick openbox \
+openttd-openmsx clang-format"
 
 case "${1:-build}" in
   build) wanted="$build_pkgs" ;;
