@@ -1,6 +1,6 @@
-// The game's whole state. Every variable of the game is program-wide, starts at 0 (strings
-// empty) and carries the name the game's documents give it; the groups say which module owns
-// it. Routines are functions of a Game&, so a test builds a fresh game in a few lines.
+// The game's whole state. Every variable of the game is program-wide and starts at 0
+// (strings empty); the groups say which module owns it. Routines are functions of a Game&,
+// so a test builds a fresh game in a few lines.
 #pragma once
 
 #include <array>
@@ -29,7 +29,7 @@ struct ShellState {
 
 struct TitleState {
     static constexpr int kLetters = 23;
-    // Index 1..23 as in the documents; index 0 unused.
+    // Letters 1..23 of the title line; index 0 unused.
     std::array<std::array<uint8_t, image_bytes(8, 8)>, kLetters + 1> title_letters{};
     std::array<float, kLetters + 1> v{}, y{}, settled{};
     float settled_count = 0;

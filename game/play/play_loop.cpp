@@ -32,13 +32,15 @@ PlayOutcome run_play_frame(Game& g) {
     PlayState& p = g.play;
     LevelsState& lv = g.levels;
 
-    float t0 = pf.timer_seconds();  // 1
+    // The frame's wait counts from here, so the work below does not lengthen the frame.
+    float t0 = pf.timer_seconds();
     int64_t start_tick = pf.clock_step();
-    if (p.rise_speed == 0) p.steer_lock = 0;  // 2
-    fade_colour2(g);                          // 3
-    // 4: play is steered by the port alone; the buffer is emptied so keys never pile up.
+    if (p.rise_speed == 0) p.steer_lock = 0;  // the arrows steer once the entry rise is over
+    fade_colour2(g);
+
+    // Play is steered by the port alone; the buffer is emptied so that keys never pile up.
     for (int i = 0; i < kKeyBufferPolls; ++i) pf.poll_key();
-    s.scan_code = static_cast<int16_t>(pf.read_scan_code());  // 5
+    s.scan_code = static_cast<int16_t>(pf.read_scan_code());
     switch (act_on_scan_code(g)) {
         case KeyOutcome::Continue:
             break;
@@ -47,34 +49,41 @@ PlayOutcome run_play_frame(Game& g) {
         case KeyOutcome::LeaveGame:
             return PlayOutcome::LeaveGame;
     }
-    if (p.walk_speed > 0) walk_right(g);  // 6
+
+    // Walking, then the speed left for the next frame comes one closer to 0.
+    if (p.walk_speed > 0) walk_right(g);
     if (p.walk_speed < 0) walk_left(g);
-    if (p.walk_speed > 0) p.walk_speed -= 1;  // 7
+    if (p.walk_speed > 0) p.walk_speed -= 1;
     if (p.walk_speed < 0) p.walk_speed += 1;
-    check_support(g);                    // 8
-    if (p.fall_speed > 0) fall_step(g);  // 9
+    check_support(g);
+    if (p.fall_speed > 0) fall_step(g);
     if (p.rise_speed > 0) rise_step(g);
-    move_patrollers(g);  // 10
-    animate_sparkle(g);  // 11
-    p.boost_used = 0;    // 12
+    move_patrollers(g);
+    animate_sparkle(g);
+
+    // What the figure touches where it now stands: one boost a frame, one recoil at most.
+    p.boost_used = 0;
     p.recoil_pending = 0;
     touch_cells(g, s.player_x, s.player_y);
     if (p.recoil_pending == 1) push_back(g);
-    if (p.lift_state == 1) start_lift_ride(g);  // 13
-    if (lv.boots_left == 0) open_exit(g);       // 14
-    // 15: exact equality of both coordinates.
+    if (p.lift_state == 1) start_lift_ride(g);
+    if (lv.boots_left == 0) open_exit(g);
+
+    // The exit counts only when both coordinates are exactly its own, and after the last boot.
     if (s.player_x == lv.exit_x && s.player_y == lv.exit_y && lv.boots_left == -1) {
         return end_level(g, start_tick);
     }
-    if (p.restart_requested == 1) {  // 16
+    // A restart asked for by a key, a patroller or a deadly cell ends the level with the hop.
+    if (p.restart_requested == 1) {
         restart_hop(g);
         return end_level(g, start_tick);
     }
-    run_pushers(g);    // 17
-    roll_up_score(g);  // 18
-    twinkle_step(g);   // 19
+
+    run_pushers(g);
+    roll_up_score(g);
+    twinkle_step(g);
     trace_play_frame(g, "play", start_tick);
-    pf.wait_since(t0, kFrameDelay);  // 20
+    pf.wait_since(t0, kFrameDelay);
     return PlayOutcome::Continue;
 }
 
