@@ -103,8 +103,5 @@ const OverlayRow* overlay_row(int byte) {
 std::span<const TileRow> tile_table() {
     return kTiles;
 }
-std::span<const OverlayRow> overlay_table() {
-    return kOverlays;
-}
 
 }  // namespace zb

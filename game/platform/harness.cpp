@@ -36,11 +36,6 @@ void Harness::deliver(Platform& platform, int64_t step, bool down, const KeyInfo
     recorder_.note(step, down, key);
 }
 
-void Harness::live_key(Platform& platform, int64_t step, bool down, const KeyInfo& key,
-                       char character) {
-    deliver(platform, step, down, key, character);
-}
-
 void Harness::shots_at(const Platform& platform, int64_t tick) {
     for (const ScreenshotRequest& shot : setup_.screenshots) {
         if (shot.tick != tick) continue;

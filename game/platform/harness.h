@@ -37,15 +37,14 @@ class Harness {
     // The clock has reached `step`: screenshots of that step are written, the tick limit is
     // checked (RunStopped), then the typematic repeats due and the keys of that step go in.
     void step_reached(Platform& platform, int64_t step);
-    // A key from a real keyboard, delivered at `step` and recorded.
-    void live_key(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
+    // A key delivered at `step` and recorded: a real keyboard's, or one of the script.
+    void deliver(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
     bool script_ended() const { return next_key_ == setup_.keys.size(); }
     bool has_tick_limit() const { return setup_.tick_limit.has_value(); }
     // End screenshots; closes the record.
     void finish(const Platform& platform);
 
   private:
-    void deliver(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
     void shots_at(const Platform& platform, int64_t tick);
     void check_limit(int64_t step) const;
     void deliver_due(Platform& platform, int64_t step);

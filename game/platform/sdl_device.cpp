@@ -311,7 +311,7 @@ void SdlDevice::catch_up(Platform& platform) {
     while (served_step_ < now) harness_.step_reached(platform, ++served_step_);
     for (const PendingKey& key : pending_) {
         if (const KeyInfo* info = key_with_code(key.make_code))
-            harness_.live_key(platform, served_step_, key.down, *info, key.character);
+            harness_.deliver(platform, served_step_, key.down, *info, key.character);
     }
     pending_.clear();
 }

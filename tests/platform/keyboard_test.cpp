@@ -135,10 +135,10 @@ TEST(KeyRecord, ReplaysToTheKeysOfTheLiveRun) {
         for (int64_t step = 0; step <= 50; ++step) {
             for (; next < count && events[next].step == step; ++next) {
                 const zb::KeyInfo& key = *zb::find_key(events[next].key);
-                h.harness.live_key(h.pf, step, events[next].down, key, key.plain);
+                h.harness.deliver(h.pf, step, events[next].down, key, key.plain);
             }
             for (std::string k; !(k = h.pf.poll_key()).empty();)
-                got += std::to_string(step) + (k[1] == 75 ? "L " : "R ");
+                got += std::to_string(step) + (k == extended(zb::kScanLeft) ? "L " : "R ");
             next_step(h.pf);
         }
         return got;
