@@ -43,6 +43,10 @@ enum LoadAnswer : uint16_t {
     load_already_active = 27,  // that kind plays or is paused; nothing changed
 };
 
+// The answer of play, pause, continue and midi_format when they change nothing (nothing
+// loaded, not playing, not paused, no such format); 0 when they acted.
+constexpr uint16_t nothing_to_do = 1;
+
 // Bits of the music_available and music_status answers; callers mask the answer with
 // music_bits, the only bits the driver defines.
 constexpr uint16_t fm_bit = 1;

@@ -14,11 +14,11 @@ namespace sbsim::service {
 using protocol::fm_bit;
 using protocol::Function;
 using protocol::midi_bit;
+using protocol::nothing_to_do;
 using protocol::Registers;
 
 namespace {
 
-constexpr uint16_t nothing_to_do = 1;
 constexpr uint16_t no_such_function = 0xFFFF;  // with the carry set
 
 // Far addresses the driver hands out. Nothing dereferences them; they only have to be stable

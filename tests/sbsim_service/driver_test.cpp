@@ -11,6 +11,7 @@
 namespace {
 
 using F = sbsim::protocol::Function;
+using sbsim::protocol::nothing_to_do;
 using sbsim::protocol::number;
 using sbsim::protocol::Registers;
 using sbsim::protocol::Request;
@@ -96,20 +97,33 @@ TEST_F(FmDriver, AnswersAvailabilityEntryPointsAndBuffers) {
 
 TEST_F(FmDriver, StatusFollowsPlayPauseContinueAndStop) {
     Driver driver(fm_only(), lock);
-    EXPECT_EQ(call(driver, F::fm_play), 1);  // nothing loaded: nothing to play
+    EXPECT_EQ(call(driver, F::fm_play), nothing_to_do);  // nothing loaded
     ASSERT_EQ(load(driver, zbtest::held_note_cmf()), 0);
     EXPECT_EQ(call(driver, F::music_status), 0);
     EXPECT_EQ(call(driver, F::fm_marker), 0);
     const struct {
         F bx;
-        uint16_t status;
+        uint16_t answer;  // 0: it acted
+        uint16_t status;  // afterwards
     } steps[] = {
-        {F::fm_play, 1}, {F::fm_pause, 1},    {F::fm_continue, 1}, {F::fm_pause, 1},
-        {F::fm_stop, 0}, {F::fm_continue, 0}, {F::fm_play, 1},     {F::fm_play, 1},
-        {F::fm_stop, 0}, {F::fm_stop, 0},
+        {F::fm_pause, nothing_to_do, 0},     // nothing plays yet
+        {F::fm_continue, nothing_to_do, 0},  // nothing is paused
+        {F::fm_play, 0, 1},
+        {F::fm_continue, nothing_to_do, 1},  // it plays, it is not paused
+        {F::fm_pause, 0, 1},
+        {F::fm_pause, nothing_to_do, 1},  // paused already
+        {F::fm_continue, 0, 1},
+        {F::fm_pause, 0, 1},
+        {F::fm_stop, 0, 0},
+        {F::fm_continue, nothing_to_do, 0},  // a stop is no pause
+        {F::fm_play, 0, 1},
+        {F::fm_play, 0, 1},  // from the start again
+        {F::fm_stop, 0, 0},
+        {F::fm_stop, 0, 0},  // stopping what is stopped is no fault
+        {F::fm_pause, nothing_to_do, 0},
     };
     for (const auto& s : steps) {
-        call(driver, s.bx);
+        EXPECT_EQ(call(driver, s.bx), s.answer) << std::hex << number(s.bx);
         EXPECT_EQ(call(driver, F::music_status), s.status) << std::hex << number(s.bx);
         EXPECT_EQ(call(driver, F::fm_marker) != 0, s.status != 0) << std::hex << number(s.bx);
     }
