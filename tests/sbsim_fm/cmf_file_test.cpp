@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "sbsim/fm/cmf_file.h"
@@ -82,20 +84,54 @@ TEST(CmfFile, EveryTruncationIsRefusedAndTheOldMusicStays) {
     EXPECT_TRUE(engine->playing());
 }
 
-// Random damage must never crash or hang the engine, whether or not the result still loads.
-TEST(CmfFile, DamagedFilesNeverCrashTheEngine) {
+// Random damage: the engine takes exactly the files the reader takes, what they hold stays
+// inside their bytes, a refused file leaves the music before it, and the sound stays finite.
+TEST(CmfFile, DamagedFilesLoadOnlyWhenWellFormed) {
     const std::vector<uint8_t> good = fixture::note_train(8, 12);
     std::mt19937 random(1234);
     auto engine = sbsim::make_fm_engine(48000);
+    ASSERT_TRUE(engine->load(good));
     std::vector<float> out(2 * 2400);
+    int taken = 0, refused = 0;
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> bytes = good;
         int changes = 1 + int(random() % 4);
         for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = uint8_t(random());
-        if (!engine->load(bytes)) continue;
+        const auto cmf = read_cmf(bytes);
+        ASSERT_EQ(engine->load(bytes), cmf.has_value()) << "round " << round;
+        if (!cmf) {
+            ++refused;
+            EXPECT_TRUE(engine->loaded()) << "round " << round;
+            continue;
+        }
+        ++taken;
+        EXPECT_TRUE(cmf->version == 0x0100 || cmf->version == 0x0101) << "round " << round;
+        EXPECT_NE(cmf->ticks_per_second, 0) << "round " << round;
+        const std::size_t instruments_at = bytes[6] | bytes[7] << 8;
+        EXPECT_LE(instruments_at + cmf->instruments.size() * sbsim::fm::instrument_record_size,
+                  bytes.size())
+            << "round " << round;
+        const auto& events = cmf->music.events;
+        EXPECT_LE(events.size(), bytes.size()) << "round " << round;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            EXPECT_GE(events[i].status, 0x80) << "round " << round << " event " << i;
+            if (i > 0) {
+                EXPECT_LE(events[i - 1].tick, events[i].tick) << "round " << round;
+            }
+        }
+        if (!events.empty()) {
+            EXPECT_GE(cmf->music.end_tick, events.back().tick) << "round " << round;
+        }
+
         engine->set_repeat(65535);
         engine->set_transpose(int(random() % 25) - 12);
         engine->play();
+        std::fill(out.begin(), out.end(), 0.0f);
         engine->render(out.data(), 2400);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return std::isfinite(x); }))
+            << "round " << round;
     }
+    // Both sides of the property were tried.
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }
