@@ -16,23 +16,19 @@ Instrument instrument_at(std::span<const uint8_t> r) {
 
 }  // namespace
 
-uint16_t cmf_ticks_per_second(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 14 ? word_at(bytes, 12) : 0;
-}
-
 std::optional<CmfFile> read_cmf(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 38 || bytes.size() > max_cmf_bytes) return std::nullopt;
+    if (bytes.size() < cmf_header_size_1_0 || bytes.size() > max_cmf_bytes) return std::nullopt;
     if (std::memcmp(bytes.data(), "CTMF", 4) != 0) return std::nullopt;
     CmfFile cmf;
     cmf.version = word_at(bytes, 4);
-    if (cmf.version != 0x0100 && cmf.version != 0x0101) return std::nullopt;
+    if (cmf.version != cmf_version_1_0 && cmf.version != cmf_version_1_1) return std::nullopt;
     std::size_t instrument_offset = word_at(bytes, 6);
     std::size_t music_offset = word_at(bytes, 8);
     cmf.ticks_per_quarter = word_at(bytes, 10);
     cmf.ticks_per_second = word_at(bytes, 12);
     if (cmf.ticks_per_second == 0) return std::nullopt;  // a clock that never ticks
     // Version 1.0 keeps the count in one byte, 1.1 in a word.
-    std::size_t count = cmf.version == 0x0100 ? bytes[36] : word_at(bytes, 36);
+    std::size_t count = cmf.version == cmf_version_1_0 ? bytes[36] : word_at(bytes, 36);
 
     if (instrument_offset > bytes.size() ||
         count > (bytes.size() - instrument_offset) / instrument_record_size) {
@@ -44,7 +40,8 @@ std::optional<CmfFile> read_cmf(std::span<const uint8_t> bytes) {
             bytes.subspan(instrument_offset + i * instrument_record_size, instrument_record_size)));
     }
 
-    std::size_t header_size = cmf.version == 0x0100 ? 38 : cmf_header_size;
+    std::size_t header_size =
+        cmf.version == cmf_version_1_0 ? cmf_header_size_1_0 : cmf_header_size;
     if (music_offset < header_size || music_offset >= bytes.size()) return std::nullopt;
     seq::StreamLimits limits;
     limits.max_events = bytes.size();  // no event is shorter than a byte

@@ -32,14 +32,16 @@ struct CmfFile {
     seq::Timeline music;
 };
 
+// The versions read: 1.0 keeps its instrument count in one byte and has a shorter header.
+inline constexpr uint16_t cmf_version_1_0 = 0x0100;
+inline constexpr uint16_t cmf_version_1_1 = 0x0101;
+
 // Larger files are refused: real ones are a few kilobytes.
 inline constexpr std::size_t max_cmf_bytes = 1u << 20;
-inline constexpr std::size_t cmf_header_size = 40;  // version 1.1; 1.0 has 38
+inline constexpr std::size_t cmf_header_size = 40;
+inline constexpr std::size_t cmf_header_size_1_0 = 38;
 
 // Nothing when the bytes are not a well-formed CMF file.
 std::optional<CmfFile> read_cmf(std::span<const uint8_t> bytes);
-
-// The clock word at offset 12 (clock ticks per second), or 0 when there is none.
-uint16_t cmf_ticks_per_second(std::span<const uint8_t> bytes);
 
 }  // namespace sbsim::fm

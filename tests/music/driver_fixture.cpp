@@ -161,7 +161,7 @@ std::string cmf_file(uint16_t ticks_per_second, const std::string& music) {
     };
     constexpr uint16_t header = 40, instrument = 16;
     std::string f = "CTMF";
-    f += word(0x0101);
+    f += word(0x0101);                 // version 1.1
     f += word(header);                 // instruments
     f += word(header + instrument);    // music block
     f += word(ticks_per_second);       // ticks per quarter note

@@ -105,7 +105,9 @@ TEST(CmfFile, DamagedFilesLoadOnlyWhenWellFormed) {
             continue;
         }
         ++taken;
-        EXPECT_TRUE(cmf->version == 0x0100 || cmf->version == 0x0101) << "round " << round;
+        EXPECT_TRUE(cmf->version == sbsim::fm::cmf_version_1_0 ||
+                    cmf->version == sbsim::fm::cmf_version_1_1)
+            << "round " << round;
         EXPECT_NE(cmf->ticks_per_second, 0) << "round " << round;
         const std::size_t instruments_at = bytes[6] | bytes[7] << 8;
         EXPECT_LE(instruments_at + cmf->instruments.size() * sbsim::fm::instrument_record_size,

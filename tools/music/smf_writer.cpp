@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sbsim/fm/cmf_file.h"
+
 namespace zb::music {
 
 namespace {
@@ -63,13 +65,14 @@ std::vector<uint8_t> encode_track(std::vector<TimedMessage> messages, uint32_t e
 }
 
 std::vector<uint8_t> write_cmf(const CmfSong& song) {
-    constexpr uint16_t header = 40;
+    constexpr auto header = static_cast<uint16_t>(sbsim::fm::cmf_header_size);
     std::vector<uint8_t> out{'C', 'T', 'M', 'F'};
     uint16_t title_offset = song.title.empty() ? 0 : header;
     auto instrument_offset =
         static_cast<uint16_t>(header + (song.title.empty() ? 0 : song.title.size() + 1));
-    auto music_offset = static_cast<uint16_t>(instrument_offset + 16 * song.instruments.size());
-    put16(out, 0x0101);
+    auto music_offset = static_cast<uint16_t>(
+        instrument_offset + sbsim::fm::instrument_record_size * song.instruments.size());
+    put16(out, sbsim::fm::cmf_version_1_1);
     put16(out, instrument_offset);
     put16(out, music_offset);
     put16(out, song.ticks_per_quarter);
