@@ -4,14 +4,6 @@
 
 namespace sbsim::service {
 
-namespace {
-
-std::string number(unsigned v) {
-    return std::to_string(v);
-}
-
-}  // namespace
-
 RequestLog::~RequestLog() {
     if (file_ != nullptr) std::fclose(file_);
 }
@@ -29,21 +21,22 @@ void RequestLog::write(const std::string& line) {
 }
 
 void RequestLog::function(const protocol::Request& r, const protocol::Registers& out, bool load) {
-    std::string line = "{\"bx\": " + number(r.bx) + ", \"ax\": " + number(r.ax);
+    std::string line = "{\"bx\": " + std::to_string(r.bx) + ", \"ax\": " + std::to_string(r.ax);
     if (load) line += ", \"file\": " + zb::json::encode_string(protocol::file_base_name(r.name));
-    line += ", \"out\": {\"ax\": " + number(out.ax) + ", \"cx\": " + number(out.cx) +
-            ", \"dx\": " + number(out.dx) + ", \"carry\": " + number(out.carry ? 1 : 0) + "}}";
+    line += ", \"out\": {\"ax\": " + std::to_string(out.ax) +
+            ", \"cx\": " + std::to_string(out.cx) + ", \"dx\": " + std::to_string(out.dx) +
+            ", \"carry\": " + std::to_string(out.carry ? 1 : 0) + "}}";
     write(line);
 }
 
 void RequestLog::entry(const protocol::Request& r) {
-    write("{\"entry\": " + number(r.entry) + ", \"bx\": " + number(r.bx) +
-          ", \"ax\": " + number(r.ax) + "}");
+    write("{\"entry\": " + std::to_string(r.entry) + ", \"bx\": " + std::to_string(r.bx) +
+          ", \"ax\": " + std::to_string(r.ax) + "}");
 }
 
 void RequestLog::buffer_word(uint16_t buffer, uint16_t offset, uint16_t ax) {
-    write("{\"own\": \"buffer_word\", \"buffer\": " + number(buffer) +
-          ", \"offset\": " + number(offset) + ", \"out\": {\"ax\": " + number(ax) + "}}");
+    write("{\"own\": \"buffer_word\", \"buffer\": " + std::to_string(buffer) + ", \"offset\": " +
+          std::to_string(offset) + ", \"out\": {\"ax\": " + std::to_string(ax) + "}}");
 }
 
 void RequestLog::own(const char* what) {
