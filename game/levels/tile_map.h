@@ -63,7 +63,8 @@ const TileRow* tile_row(int code);
 // Row of an overlay byte; nullptr when the byte is no overlay digit.
 const OverlayRow* overlay_row(int byte);
 
-// The whole table, for tools that list or check tile codes.
+// Whole tables, for tools that list or check tile codes (the editor's tile bar).
 std::span<const TileRow> tile_table();
+std::span<const OverlayRow> overlay_table();
 
 }  // namespace zb

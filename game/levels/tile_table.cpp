@@ -103,5 +103,8 @@ const OverlayRow* overlay_row(int byte) {
 std::span<const TileRow> tile_table() {
     return kTiles;
 }
+std::span<const OverlayRow> overlay_table() {
+    return kOverlays;
+}
 
 }  // namespace zb

@@ -1,0 +1,89 @@
+// The editor without its window: the level, the chosen tile, the cell cursor, painting and
+// picking, unlimited undo and redo, and the checker's verdict after every change.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editor/level_document.h"
+#include "tools/levels/level_check.h"
+
+namespace zb::levels {
+class CheckPlatform;
+}
+
+namespace zb::editor {
+
+// One entry of the tile bar: a tile code, or an overlay digit laid on the cell's tile
+// (kNoOverlay takes the overlay away).
+struct Brush {
+    bool overlay;
+    int tile;
+    char digit;
+};
+
+// Every tile code in code order, then the overlay digits, then "no overlay".
+std::span<const Brush> tile_bar();
+
+class EditSession {
+  public:
+    explicit EditSession(LevelDocument document);
+    ~EditSession();
+
+    const LevelDocument& document() const { return document_; }
+
+    // A click paints one cell; a drag paints the line of cells the pointer crossed. A stroke
+    // is one step of the history however many cells it paints.
+    void begin_stroke(int column, int row);
+    void stroke_to(int column, int row);
+    void end_stroke();
+    void paint(int column, int row);
+    void pick(int column, int row);  // the cell's tile (or its overlay) becomes the brush
+
+    int brush() const { return brush_; }  // index into tile_bar()
+    void set_brush(int index);
+
+    // The keyboard's cell cursor.
+    int cursor_column() const { return cursor_column_; }
+    int cursor_row() const { return cursor_row_; }
+    void move_cursor(int columns, int rows);
+
+    void set_title(const std::string& title);
+    void set_comments(const std::vector<std::string>& comments);
+
+    bool undo();  // false when nothing is left to undo
+    bool redo();
+
+    const std::vector<levels::LevelProblem>& problems() const { return problems_; }
+    bool marked(int column, int row) const;  // named by a problem
+
+    bool modified() const { return document_.content() != saved_; }
+    // Writes the file (by way of a temporary file beside it, so a failed write loses
+    // nothing); false with `error` when it cannot.
+    bool save(std::string& error);
+    bool save_as(const std::string& path, std::string& error);
+
+  private:
+    void commit();  // the content changed: a history step and a check
+    void check();
+    void paint_cell(int column, int row);
+
+    LevelDocument document_;
+    std::vector<LevelContent> history_;
+    std::size_t at_ = 0;  // history_[at_] is the content shown
+    LevelContent saved_;
+    std::unique_ptr<levels::CheckPlatform> checker_;
+    std::vector<levels::LevelProblem> problems_;
+    int brush_ = 0;
+    int cursor_column_ = 1, cursor_row_ = 1;
+    bool stroking_ = false;
+    int stroke_column_ = 0, stroke_row_ = 0;
+};
+
+// True when `path` can be written by way of a temporary file beside it; the one writer of
+// the editor's files.
+bool write_file(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace zb::editor
