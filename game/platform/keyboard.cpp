@@ -124,6 +124,9 @@ void Keyboard::deliver(uint8_t make_code, char character, bool buffered) {
 }
 
 void Keyboard::press(uint8_t make_code, char character, int64_t step, bool buffered) {
+    if (make_code == kScanCtrl) ctrl_held_ = true;
+    if (ctrl_held_ && std::isalpha(static_cast<unsigned char>(character)))
+        character = char(character & 0x1F);
     deliver(make_code, character, buffered);
     held_code_ = make_code;
     held_character_ = character;
@@ -132,6 +135,7 @@ void Keyboard::press(uint8_t make_code, char character, int64_t step, bool buffe
 }
 
 void Keyboard::release(uint8_t make_code) {
+    if (make_code == kScanCtrl) ctrl_held_ = false;
     port_ = uint8_t(make_code | kScanReleased);
     if (make_code == held_code_) held_code_ = 0;
 }

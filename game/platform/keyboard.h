@@ -36,7 +36,7 @@ class Keyboard {
     static constexpr int kBufferSize = 15;
 
     // At clock step `step`: the make code reaches the port and, for a buffered key, the
-    // character the buffer.
+    // character the buffer; with Ctrl held a letter gives its control character (Ctrl+A 1).
     void press(uint8_t make_code, char character, int64_t step, bool buffered = true);
     void release(uint8_t make_code);
     // Delivers the typematic repeats that fall due up to the start of `step`.
@@ -57,6 +57,7 @@ class Keyboard {
     char held_character_ = 0;
     bool held_buffered_ = true;
     double next_repeat_ = 0;  // seconds since step 0
+    bool ctrl_held_ = false;
 };
 
 }  // namespace zb

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,16 @@ constexpr std::size_t image_bytes(int width, int height) {
 struct TraceField {
     const char* name;
     double value;
+};
+
+// The mouse, for programs on the platform other than the game (which has none): where the
+// pointer is on the 320 x 200 screen and what its buttons and wheel did.
+enum class MouseButton : uint8_t { None, Left, Right, Middle };
+struct MouseEvent {
+    enum class Kind : uint8_t { Move, Press, Release, Wheel } kind;
+    int x, y;  // screen pixel under the pointer, clamped to the screen
+    MouseButton button = MouseButton::None;
+    int wheel = 0;  // Wheel: steps away from the user (negative: towards)
 };
 
 class Device;
@@ -77,6 +88,10 @@ class Platform {
     // Keyboard: the key buffer and the keyboard port.
     std::string poll_key();  // "" / one character / "\0" + scan code
     int read_scan_code();    // last byte the keyboard delivered
+
+    // Mouse: events in the order they came; the oldest go when too many wait.
+    std::optional<MouseEvent> poll_mouse();
+    void deliver_mouse(const MouseEvent& event);  // for devices
 
     // Clock. Waits never spin: they sleep in the device until the clock or a key moves on.
     float timer_seconds();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -31,6 +32,7 @@ struct PlatformState {
     uint64_t picture_version = 0;  // raised by every change of what a window shows
 
     Keyboard keyboard;
+    std::deque<MouseEvent> mouse_events;
     uint32_t random_state = 327680;
     std::map<int, std::unique_ptr<TextFile>> files;
 

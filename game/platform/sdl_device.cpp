@@ -15,6 +15,7 @@
 #include "game/platform/png_writer.h"
 #include "game/platform/screenshot_folder.h"
 #include "game/platform/sdl_keys.h"
+#include "game/platform/sdl_mouse.h"
 #include "game/platform/timing.h"
 #include "game/platform/view_fit.h"
 
@@ -295,6 +296,13 @@ void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             on_key(platform, event.key);
+            break;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            if (auto mouse = picture_mouse_event(window_, renderer_, aspect_, event))
+                platform.deliver_mouse(*mouse);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||

@@ -43,6 +43,17 @@ TEST(KeyBuffer, CharactersAndTwoCharacterKeys) {
     EXPECT_EQ(h.pf.poll_key(), "");
 }
 
+// Ctrl and a letter give the letter's control character, as the BIOS does; other keys
+// and letters after Ctrl's release are unchanged.
+TEST(KeyBuffer, CtrlWithALetterGivesItsControlCharacter) {
+    auto h = with_keys("0 down Ctrl\n0 tap Z\n0 tap S\n0 tap 7\n0 up Ctrl\n1 tap Z\n");
+    EXPECT_EQ(h.pf.poll_key(), "\x1a");
+    EXPECT_EQ(h.pf.poll_key(), "\x13");
+    EXPECT_EQ(h.pf.poll_key(), "7");
+    next_step(h.pf);
+    EXPECT_EQ(h.pf.poll_key(), "z");
+}
+
 // The BIOS buffer has 16 slots, one of which always stays free.
 TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest) {
     std::string text;

@@ -1,0 +1,16 @@
+// The window's mouse events, turned into events on the picture's pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "game/platform/platform.h"
+
+namespace zb {
+
+// Nothing for events that are not the mouse's. `aspect` as the picture is shown.
+std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, SDL_Renderer* renderer,
+                                              bool aspect, const SDL_Event& event);
+
+}  // namespace zb
