@@ -19,6 +19,8 @@ struct GameFiles {
     // The settings file ("" for none): the current directory's, else the user's copy in
     // config_home()/zabrik/, which the data folders' copy fills the first time.
     std::string settings;
+    // The data file that --levels FILE replaces ("" for none).
+    std::string levels = {};
 };
 
 // Fills `paths` and returns true when every file is found. Otherwise `report` names each

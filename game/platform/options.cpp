@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string_view>
 
@@ -38,6 +39,10 @@ Window:
       --display N            open on display N (0 is the first)
   In the window, F12 saves a screenshot in the pictures folder (xdg-user-dir
   PICTURES), else in $XDG_DATA_HOME/zabrik/screenshots; its path is printed.
+
+Levels:
+      --levels FILE          play the level pack FILE (made by zb_levels or zabrik-edit)
+                             instead of the installed levels
 
 Tests and tools:
       --headless             no window; a virtual clock that moves only while the game waits
@@ -137,6 +142,11 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
             if (!take_value()) return wrong("--keys needs a file");
             std::string error;
             if (!load_key_script(std::string(value), o.harness.keys, error)) return wrong(error);
+        } else if (name == "--levels") {
+            if (!take_value()) return wrong("--levels needs a file");
+            o.levels_path = value;
+            if (!std::ifstream(o.levels_path))
+                return wrong("cannot read level pack " + o.levels_path);
         } else if (name == "--record") {
             if (!take_value()) return wrong("--record needs a file");
             o.harness.record_path = value;

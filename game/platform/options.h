@@ -23,8 +23,9 @@ struct Options {
     int display = 0;                    // the display the window opens on, from 0
     std::optional<double> clock_start;  // default: 0 headless, the time of day in a window
     std::string trace_path;
-    std::string data_dir;  // --data: searched for the data files after the current directory
-    HarnessSetup harness;  // keys, screenshots, tick limit, record
+    std::string data_dir;     // --data: searched for the data files after the current directory
+    std::string levels_path;  // --levels: a level pack played instead of the installed levels
+    HarnessSetup harness;     // keys, screenshots, tick limit, record
 };
 
 struct ParsedOptions {

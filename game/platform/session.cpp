@@ -23,8 +23,10 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
     // Before any window: a game without its files says what it looked for.
     PlatformSetup setup;
     const std::vector<std::string> folders = data_folders(options.data_dir);
+    GameFiles wanted = files;
+    if (!options.levels_path.empty()) std::erase(wanted.data, files.levels);
     std::string missing;
-    if (!locate_game_files(files, folders, setup.file_paths, missing, std::cerr)) {
+    if (!locate_game_files(wanted, folders, setup.file_paths, missing, std::cerr)) {
         std::cerr << "zabrik: " << missing;
         return 1;
     }
@@ -54,6 +56,8 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
     setup.trace = trace_file.is_open() ? &trace_file : nullptr;
     setup.program_dir = executable_folder();  // `music` is looked for beside the game first
     setup.verbose = options.verbose;
+    if (!options.levels_path.empty() && !files.levels.empty())
+        setup.file_paths[files.levels] = options.levels_path;
     Platform platform(*device, setup);
     int status = 0;
     try {

@@ -54,7 +54,7 @@ void run_game(Game& g, bool verbose) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const GameFiles files = {{kPictureFile, kPaletteFile, kLevelsFile}, kSetupFile};
+    const GameFiles files = {{kPictureFile, kPaletteFile, kLevelsFile}, kSetupFile, kLevelsFile};
     return run_zabrik(
         argc, argv,
         [](Platform& pf, const Options& options) {

@@ -53,6 +53,9 @@ TEST(Options, HarnessOptionsInBothSpellings) {
     EXPECT_EQ(o.harness.record_path, "r.keys");
     EXPECT_TRUE(p.err.empty());
 
+    const std::string pack = dir.write("mine.zb", "x\r\n");
+    EXPECT_EQ(parse({"--levels", pack}).result.options.levels_path, pack);
+
     const Parsed plain = parse({});
     EXPECT_TRUE(plain.result.run);
     EXPECT_TRUE(plain.result.options.aspect);
@@ -89,6 +92,8 @@ TEST(Options, WrongUseIsOneLineAndStatusTwo) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--scaling", "smooth"}, "'smooth'"},
         {{"--display", "-1"}, "'-1'"},
+        {{"--levels", dir.path("none.zb")}, "none.zb"},
+        {{"--levels"}, "--levels needs a file"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
