@@ -1,7 +1,11 @@
 // zb_levels compile OUT.zb SOURCE...  writes the level file, one item per source in order,
 //                                     after checking every level; nothing is written when
-//                                     a level is rejected.
+//                                     a level is rejected. When every SOURCE has its proof
+//                                     beside it (NAME.keys, as zabrik-edit saves it), also
+//                                     writes the pack's proof OUT.keys, played through on
+//                                     the game's data in the current folder.
 // zb_levels check FILE.zb             checks every item of a level file as the game reads it.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,6 +14,9 @@
 
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_source.h"
+#include "tools/solver/pack_proof.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,6 +35,54 @@ bool report(const std::vector<zb::levels::LevelReport>& reports) {
         }
     }
     return ok;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (out.flush()) return true;
+    std::cerr << path << ": cannot write\n";
+    return false;
+}
+
+// The pack's proof from its levels' proofs; a pack without all of them gets none.
+int write_pack_proof(const std::string& pack, const std::vector<std::string>& sources) {
+    std::vector<zb::solver::PackLevel> levels;
+    for (const std::string& source : sources) {
+        const fs::path proof = fs::path(source).replace_extension(".keys");
+        std::ifstream in(proof, std::ios::binary);
+        if (!in) break;
+        std::stringstream text;
+        text << in.rdbuf();
+        zb::solver::PackLevel level{fs::path(source).stem().string(), {}};
+        std::string error;
+        if (!zb::solver::parse_level_proof(text.str(), level.route, error)) {
+            std::cerr << proof.string() << ":" << error << "\n";
+            fs::remove(pack);
+            return 1;
+        }
+        levels.push_back(std::move(level));
+    }
+    const std::string proof_path = fs::path(pack).replace_extension(".keys").string();
+    if (levels.size() < sources.size()) {
+        if (!levels.empty())
+            std::cerr << "zb_levels: " << sources[levels.size()]
+                      << " has no proof beside it, so the pack gets none\n";
+        return 0;
+    }
+    std::string script, error;
+    try {
+        if (!zb::solver::compose_pack_proof(pack, levels, script, error)) {
+            std::cerr << pack << ": " << error << "\n";
+            fs::remove(pack);
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << pack << ": cannot play the proofs through: " << e.what() << "\n";
+        fs::remove(pack);
+        return 1;
+    }
+    return write_text(proof_path, script) ? 0 : 1;
 }
 
 int compile(const std::string& out_path, const std::vector<std::string>& sources) {
@@ -52,13 +107,8 @@ int compile(const std::string& out_path, const std::vector<std::string>& sources
         file += item + "\r\n";
     }
     if (!report(reports)) return 1;
-    std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-    out << file;
-    if (!out.flush()) {
-        std::cerr << out_path << ": cannot write\n";
-        return 1;
-    }
-    return 0;
+    if (!write_text(out_path, file)) return 1;
+    return write_pack_proof(out_path, sources);
 }
 
 }  // namespace

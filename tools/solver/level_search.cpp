@@ -221,7 +221,8 @@ uint8_t port_value(Port p) {
     return kScanRight | kScanReleased;
 }
 
-std::optional<SearchResult> solve_level(Game& g, Port first_port, const SearchLimits& limits) {
+std::optional<SearchResult> solve_level(Game& g, Port first_port, const SearchLimits& limits,
+                                        SearchWatch* watch) {
     StateCodec codec(g);
     std::vector<Node> nodes;
     std::vector<std::string> layer, next;
@@ -281,6 +282,10 @@ std::optional<SearchResult> solve_level(Game& g, Port first_port, const SearchLi
                 std::fprintf(stderr, " (%g, %g)", g.levels.boots[k].x, g.levels.boots[k].y);
             }
             std::fprintf(stderr, "\n");
+        }
+        if (watch) {
+            watch->states = seen.size();
+            if (watch->stop) return std::nullopt;
         }
         if (next.size() > limits.beam)
             keep_nearest(next, next_ids, next_distance, codec, limits.beam);

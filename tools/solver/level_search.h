@@ -4,6 +4,7 @@
 // the score and the random generator are not.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -28,10 +29,18 @@ struct SearchResult {
     std::size_t states = 0;    // distinct states seen
 };
 
+// Lets another thread follow a search (the states seen so far) and stop it.
+struct SearchWatch {
+    std::atomic<std::size_t> states{0};
+    std::atomic<bool> stop{false};
+};
+
 // g holds a level just built by build_level; first_port is what the port shows in the
 // level's first frame (left over from before). Returns nothing when no key sequence
-// within the limits completes the level. The search leaves g in an unspecified state.
-std::optional<SearchResult> solve_level(Game& g, Port first_port, const SearchLimits& limits);
+// within the limits completes the level, or when `watch` asked it to stop. The search
+// leaves g in an unspecified state.
+std::optional<SearchResult> solve_level(Game& g, Port first_port, const SearchLimits& limits,
+                                        SearchWatch* watch = nullptr);
 
 uint8_t port_value(Port p);
 

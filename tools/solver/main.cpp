@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "game/assets/image_bank.h"
+#include "game/file_names.h"
 #include "game/levels/level_builder.h"
+#include "game/levels/level_file.h"
 #include "game/levels/playfield_frame.h"
 #include "game/platform/device.h"
 #include "game/platform/failure.h"
@@ -19,6 +21,7 @@
 #include "game/shell/exits.h"
 #include "game/shell/startup.h"
 #include "tools/solver/level_search.h"
+#include "tools/solver/pack_proof.h"
 #include "tools/solver/proof_script.h"
 
 namespace fs = std::filesystem;
@@ -26,41 +29,6 @@ using namespace zb;
 using namespace zb::solver;
 
 namespace {
-
-// The title ends with a key; Space on the menu's first line starts the game.
-constexpr const char* kStartGame = "150 tap Enter\n162 tap Space\n";
-
-// Tick of the first play frame of `level`, running the whole game on `script`; -1 when the
-// game never gets there.
-int64_t level_start_tick(const std::string& script, int level, int64_t limit) {
-    HarnessSetup setup;
-    std::string error;
-    if (!parse_key_script(script, setup.keys, error)) throw std::runtime_error(error);
-    setup.tick_limit = limit;
-    Harness harness;
-    if (!harness.open(std::move(setup), error)) throw std::runtime_error(error);
-    HeadlessDevice device(harness, 0);
-    std::ostringstream trace;
-    PlatformSetup ps;
-    ps.trace = &trace;
-    Platform pf(device, ps);
-    Game g(pf);
-    try {
-        run_start_up_sequence(g);
-    } catch (const RunStopped&) {
-    } catch (const ProgramEnded&) {
-    }
-    std::istringstream in(trace.str());
-    std::string line;
-    std::string want = "\"level_number\":" + std::to_string(level) + ",";
-    while (std::getline(in, line)) {
-        if (line.find("\"phase\":\"play\"") != std::string::npos &&
-            line.find(want) != std::string::npos) {
-            return std::stoll(line.substr(8, line.find(',') - 8));
-        }
-    }
-    return -1;
-}
 
 // A game with level `level` just built, as far as play can tell.
 struct BuiltLevel {
@@ -74,7 +42,7 @@ struct BuiltLevel {
         pf.set_graphics_mode();
         load_tile_images(g);
         draw_playfield_frame(g);
-        pf.open_text_file("levels.zb", 1);
+        pf.open_text_file(kLevelsFile, kLevelFile);
         for (int n = 1; n <= level && exists; ++n) exists = build_level(g);
     }
 };
@@ -109,7 +77,7 @@ int main(int argc, char** argv) {
     for (int level = first;; ++level) {
         BuiltLevel built(level);
         if (!built.exists) break;
-        int64_t t0 = level_start_tick(script, level, 100000);
+        int64_t t0 = level_start_tick(script, level, 100000, kLevelsFile);
         if (t0 < 0) {
             std::cerr << "level " << level << ": the script does not reach it\n";
             return 1;

@@ -1,0 +1,226 @@
+#include "tools/solver/pack_proof.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/file_names.h"
+#include "game/game.h"
+#include "game/platform/device.h"
+#include "game/platform/harness.h"
+#include "game/platform/headless_device.h"
+#include "game/shell/exits.h"
+#include "game/shell/startup.h"
+#include "tools/solver/proof_script.h"
+
+namespace zb::solver {
+
+namespace {
+
+// Ticks a game may run past a proof's last key before it counts as stuck.
+constexpr int64_t kTicksAfterLastKey = 3000;
+
+Port port_of(const KeyEvent& e) {
+    if (!e.down) return Port::Neutral;
+    const std::string name = e.key->name;
+    return name == "Right" ? Port::Right : name == "Left" ? Port::Left : Port::Up;
+}
+
+bool is_route_key(const KeyEvent& e) {
+    const std::string name = e.key->name;
+    return name == "Right" || name == "Left" || name == "Up";
+}
+
+// The current folder's settings with the music off: a proof run plays no music.
+class QuietSettings {
+  public:
+    QuietSettings() {
+        std::ifstream in(kSetupFile, std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        if (line.empty()) line = "0";
+        line[0] = '0';
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("zabrik-proof-" + std::to_string(getpid()) + "-" +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".zb"))
+                    .string();
+        std::ofstream(path_, std::ios::binary) << line << "\r\n";
+    }
+    ~QuietSettings() { std::remove(path_.c_str()); }
+    QuietSettings(const QuietSettings&) = delete;
+    QuietSettings& operator=(const QuietSettings&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// Runs the game on `script`; its trace, and whether the game ended by itself.
+std::string run_game(const std::string& script, const std::string& pack, int64_t limit,
+                     bool& ended) {
+    HarnessSetup setup;
+    std::string error;
+    if (!parse_key_script(script, setup.keys, error)) throw std::runtime_error(error);
+    setup.tick_limit = limit;
+    Harness harness;
+    if (!harness.open(std::move(setup), error)) throw std::runtime_error(error);
+    HeadlessDevice device(harness, 0);
+    std::ostringstream trace;
+    PlatformSetup ps;
+    ps.trace = &trace;
+    QuietSettings settings;
+    ps.file_paths[kLevelsFile] = pack;
+    ps.file_paths[kSetupFile] = settings.path();
+    Platform pf(device, ps);
+    Game g(pf);
+    ended = false;
+    try {
+        run_start_up_sequence(g);
+    } catch (const RunStopped&) {
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    return trace.str();
+}
+
+int64_t last_tick(const std::string& script) {
+    std::vector<KeyEvent> events;
+    std::string error;
+    if (!parse_key_script(script, events, error) || events.empty()) return 0;
+    return events.back().tick;
+}
+
+}  // namespace
+
+std::string level_proof_text(const Route& route, const std::string& heading) {
+    ScriptWriter writer;
+    writer.comment(heading);
+    for (std::size_t k = 1; k < route.size(); ++k) writer.show(int64_t(k), route[k]);
+    return writer.text();
+}
+
+bool parse_level_proof(const std::string& text, Route& route, std::string& error) {
+    std::vector<KeyEvent> events;
+    if (!parse_key_script(text, events, error)) return false;
+    route.assign(1, Port::Neutral);
+    for (const KeyEvent& e : events) {
+        if (!is_route_key(e)) {
+            error = std::string("a level proof holds only Right, Left and Up, not ") + e.key->name;
+            return false;
+        }
+        while (int64_t(route.size()) <= e.tick) route.push_back(route.back());
+        route.back() = port_of(e);
+    }
+    return true;
+}
+
+int64_t level_start_tick(const std::string& script, int level, int64_t limit,
+                         const std::string& pack) {
+    bool ended = false;
+    std::istringstream in(run_game(script, pack, limit, ended));
+    std::string line;
+    const std::string want = "\"level_number\":" + std::to_string(level) + ",";
+    while (std::getline(in, line)) {
+        if (line.find("\"phase\":\"play\"") != std::string::npos &&
+            line.find(want) != std::string::npos) {
+            return std::stoll(line.substr(8, line.find(',') - 8));
+        }
+    }
+    return -1;
+}
+
+int completed_levels(const std::string& script, const std::string& pack, int64_t limit) {
+    bool ended = false;
+    std::istringstream in(run_game(script, pack, limit, ended));
+    std::string line;
+    int reached = 0;
+    const std::string field = "\"level_number\":";
+    while (std::getline(in, line)) {
+        const auto at = line.find(field);
+        if (line.find("\"phase\":\"play\"") != std::string::npos && at != std::string::npos)
+            reached = std::max(reached, std::stoi(line.substr(at + field.size())));
+    }
+    // The game ends by itself only when the pack is used up after its last level.
+    return ended ? reached : reached - 1;
+}
+
+bool compose_pack_proof(const std::string& pack, const std::vector<PackLevel>& levels,
+                        std::string& script, std::string& error) {
+    ScriptWriter writer;
+    script = kStartGame;
+    for (std::size_t n = 1; n <= levels.size(); ++n) {
+        const PackLevel& level = levels[n - 1];
+        const int64_t t0 =
+            level_start_tick(script, int(n), last_tick(script) + kTicksAfterLastKey, pack);
+        if (t0 < 0) {
+            error = n == 1 ? "the game does not reach the first level of " + pack
+                           : "the proof of level " + std::to_string(n - 1) + " (" +
+                                 levels[n - 2].name + ") does not reach its exit";
+            return false;
+        }
+        writer.comment("level " + std::to_string(n) + " from tick " + std::to_string(t0) + ": " +
+                       level.name);
+        for (std::size_t k = 1; k < level.route.size(); ++k)
+            writer.show(t0 + int64_t(k), level.route[k]);
+        script = kStartGame + writer.text();
+    }
+    const int done = completed_levels(script, pack, last_tick(script) + kTicksAfterLastKey);
+    if (done < int(levels.size())) {
+        error = "the proof of level " + std::to_string(done + 1) + " (" + levels[done].name +
+                ") does not reach its exit";
+        return false;
+    }
+    script = "# Starts the game and completes the " + std::to_string(levels.size()) +
+             " levels of the pack by their exits.\n" + script;
+    return true;
+}
+
+bool split_pack_proof(const std::string& script, std::vector<PackLevel>& levels,
+                      std::string& error) {
+    levels.clear();
+    std::istringstream in(script);
+    std::string line;
+    int64_t t0 = 0;
+    int number = 0;
+    const std::string heading = "# level ";
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.rfind(heading, 0) == 0) {
+            const auto from = line.find(" from tick ");
+            const auto colon = line.find(": ", from == std::string::npos ? 0 : from);
+            if (from == std::string::npos || colon == std::string::npos) {
+                error = std::to_string(number) + ": a level heading needs 'from tick T: NAME'";
+                return false;
+            }
+            t0 = std::stoll(line.substr(from + 11, colon - from - 11));
+            // The port carries over from the level before; the first frame ignores it.
+            const Port held = levels.empty() ? Port::Neutral : levels.back().route.back();
+            levels.push_back({line.substr(colon + 2), {held}});
+            continue;
+        }
+        if (levels.empty()) continue;  // the start of the game
+        std::vector<KeyEvent> events;
+        if (!parse_key_script(line, events, error)) {
+            error = std::to_string(number) + ": " + error;
+            return false;
+        }
+        Route& route = levels.back().route;
+        for (const KeyEvent& e : events) {
+            const int64_t k = e.tick - t0;
+            if (k < 0 || !is_route_key(e)) {
+                error = std::to_string(number) + ": not a key of this level";
+                return false;
+            }
+            while (int64_t(route.size()) <= k) route.push_back(route.back());
+            route.back() = port_of(e);
+        }
+    }
+    return true;
+}
+
+}  // namespace zb::solver

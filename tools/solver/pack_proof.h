@@ -1,0 +1,51 @@
+// Proofs that levels can be completed, kept as key scripts.
+//
+// A level's proof is what the solver found for it: a key script counted from the level's
+// first frame (frame k starts in tick k), kept beside the level as NAME.keys. A pack's
+// proof, PACK.keys beside PACK.zb, starts the game from the title and completes every level
+// of the pack in turn, one section per level headed "# level N from tick T: NAME"; a level's
+// keys there are its proof moved on by T, the tick its first frame starts in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/solver/level_search.h"
+
+namespace zb::solver {
+
+// The port of every frame of a level, from its first frame on; the last one holds after.
+using Route = std::vector<Port>;
+
+// The title ends with a key; Space on the menu's first line starts the game.
+constexpr const char* kStartGame = "150 tap Enter\n162 tap Space\n";
+
+std::string level_proof_text(const Route& route, const std::string& heading);
+// False with "LINE: what" when the text is no level proof.
+bool parse_level_proof(const std::string& text, Route& route, std::string& error);
+
+// Runs the whole game headless from the current folder's data on `script`, with `pack` as
+// its levels (a tick limit of `limit`): the tick the first play frame of `level` starts in,
+// or -1 when the game never gets there.
+int64_t level_start_tick(const std::string& script, int level, int64_t limit,
+                         const std::string& pack);
+
+// The number of levels of `pack` the game completes on `script` (all of them when the game
+// ends after its last level).
+int completed_levels(const std::string& script, const std::string& pack, int64_t limit);
+
+struct PackLevel {
+    std::string name;
+    Route route;
+};
+
+// The pack's proof from its levels' proofs, in pack order; false with `error` when a
+// proof does not lead the game through its level.
+bool compose_pack_proof(const std::string& pack, const std::vector<PackLevel>& levels,
+                        std::string& script, std::string& error);
+// The levels' proofs of a pack's proof.
+bool split_pack_proof(const std::string& script, std::vector<PackLevel>& levels,
+                      std::string& error);
+
+}  // namespace zb::solver
