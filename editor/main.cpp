@@ -1,0 +1,186 @@
+// zabrik-edit [OPTION]... [FILE.lvl]: the level editor. See --help.
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "common/data_path.h"
+#include "editor/edit_session.h"
+#include "editor/editor_window.h"
+#include "game/file_names.h"
+#include "game/platform/device.h"
+#include "game/platform/failure.h"
+#include "game/platform/harness.h"
+#include "game/platform/options.h"
+#include "game/platform/sdl_device.h"
+
+#ifndef ZB_VERSION
+#define ZB_VERSION "unknown"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: zabrik-edit [OPTION]... [FILE.lvl]
+Edit a Zabrik level in a window: draw it with the mouse or the keys, play it at once, and let
+the solver say whether it can be completed. FILE.lvl is created when it does not exist
+(default: new-level.lvl).
+
+Options:
+      --pack FILE.zb     the level pack Ctrl+P saves into, with the pack's proof beside it
+                         in FILE.keys (default: pack.zb beside the level)
+      --data DIR         the folder with the game's data files, looked in after the current
+                         folder and before the installed data
+      --scale N          window size in multiples of 320 x 200 (default 3)
+      --fullscreen       start in fullscreen (Alt+Enter switches)
+      --no-aspect        square pixels instead of the 4:3 picture of a PC monitor
+      --aspect           the 4:3 picture (default)
+      --help             show this help and exit
+      --version          show the version and exit
+
+Mouse: the left button paints the chosen tile, dragging paints a line; the right button
+picks the tile under the pointer; the wheel or a click on the tile bar chooses a tile.
+Keys:
+  arrows, Space, Enter   move the cell cursor, paint there, pick there
+  PgUp, PgDn, [ ]        choose the tile before or after
+  Ctrl+Z, Ctrl+Y         undo, redo (without limit)
+  Ctrl+S                 save (a level the checker refuses is saved as a draft)
+  Ctrl+P                 save into the pack: needs a sound level and a route (F5)
+  F2, F3                 edit the title, the first comment line (Enter keeps, Esc drops)
+  F9                     play the level; F10 (or Esc, then F10) comes back
+  F7                     replay the last play
+  F5                     search a route with the solver; Esc stops the search
+  F6                     replay the route found
+  F1                     the keys, one line at a time
+  F10                    leave (twice when changes are unsaved)
+The checker's verdict stands in the status line after every change and on standard
+output; the cells it names are marked.
+Exit status: 0; 1 when the level cannot be read or no window opens; 2 for wrong use.
+)";
+
+int wrong(const std::string& problem) {
+    std::cerr << "zabrik-edit: " << problem << " (see zabrik-edit --help)\n";
+    return 2;
+}
+
+bool has_data(const fs::path& dir) {
+    return fs::exists(dir / zb::kPictureFile) && fs::exists(dir / zb::kPaletteFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zb;
+    Options options;
+    std::string level_path = "new-level.lvl", pack_path, data_dir;
+    bool have_level = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help") {
+            std::cout << kHelp;
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "zabrik-edit " << ZB_VERSION << '\n';
+            return 0;
+        } else if (arg == "--pack") {
+            if (!value(pack_path)) return wrong("--pack needs a file");
+        } else if (arg == "--data") {
+            if (!value(data_dir)) return wrong("--data needs a folder");
+        } else if (arg == "--scale") {
+            if (!value(v)) return wrong("--scale needs a number");
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), options.scale);
+            if (ec != std::errc{} || p != v.data() + v.size() || options.scale < 1 ||
+                options.scale > 16)
+                return wrong("--scale wants a whole number from 1 to 16, not '" + v + "'");
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--aspect" || arg == "--no-aspect") {
+            options.aspect = arg == "--aspect";
+        } else if (arg.starts_with("-")) {
+            return wrong("unknown option '" + arg + "'");
+        } else if (have_level) {
+            return wrong("one level at a time, not also '" + arg + "'");
+        } else {
+            level_path = arg;
+            have_level = true;
+        }
+    }
+    level_path = fs::absolute(level_path).string();
+    pack_path = pack_path.empty() ? (fs::path(level_path).parent_path() / "pack.zb").string()
+                                  : fs::absolute(pack_path).string();
+
+    editor::LevelDocument document = editor::LevelDocument::blank(level_path);
+    if (std::ifstream in{level_path, std::ios::binary}) {
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!editor::LevelDocument::parse(level_path, text.str(), document, error)) {
+            std::cerr << "zabrik-edit: " << error << '\n';
+            return 1;
+        }
+    } else if (fs::exists(level_path)) {
+        std::cerr << "zabrik-edit: cannot read " << level_path << '\n';
+        return 1;
+    }
+
+    // The game's data as the game finds it: the current folder, then the data folders. The
+    // editor works in that folder, so the runs of the game it makes find everything.
+    fs::path data;
+    std::vector<std::string> places = {fs::current_path().string()};
+    for (const std::string& folder : data_folders(data_dir)) places.push_back(folder);
+    for (const std::string& place : places) {
+        if (has_data(place)) {
+            data = place;
+            break;
+        }
+    }
+    if (data.empty()) {
+        std::cerr << "zabrik-edit: no game data (zbla.pix, pal.stp) in";
+        for (const std::string& place : places) std::cerr << ' ' << place;
+        std::cerr << " (--data names the folder)\n";
+        return 1;
+    }
+    fs::current_path(data);
+
+    Harness harness;
+    std::string error;
+    harness.open({}, error);  // no keys, shots or record: cannot fail
+    std::unique_ptr<Device> device = make_sdl_device(options, harness, error);
+    if (!device) {
+        std::cerr << "zabrik-edit: " << error << '\n';
+        return 1;
+    }
+    Platform platform(*device);
+    editor::EditSession session(std::move(document));
+    // However the editor ends, unsaved changes are kept beside the level.
+    auto keep_changes = [&] {
+        if (!session.modified()) return;
+        const std::string kept = level_path + "~";
+        if (editor::write_file(kept, session.document().text(), error)) {
+            std::cerr << "zabrik-edit: unsaved changes kept in " << kept << '\n';
+        } else {
+            std::cerr << "zabrik-edit: unsaved changes lost: " << error << '\n';
+        }
+    };
+    try {
+        editor::EditorWindow window(platform, session, pack_path);
+        window.run();
+    } catch (const QuitRequested&) {
+        keep_changes();  // the window was closed
+    } catch (const std::exception& e) {
+        std::cerr << "zabrik-edit: " << e.what() << '\n';
+        keep_changes();
+        return 1;
+    }
+    return 0;
+}

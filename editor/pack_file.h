@@ -1,0 +1,18 @@
+// Level packs as the editor writes them: PACK.zb, the levels the game reads, and beside it
+// PACK.keys, the pack's proof (see tools/solver/pack_proof.h). A level goes in with its
+// route; the whole pack's proof is played through before anything is written.
+#pragma once
+
+#include <string>
+
+#include "tools/solver/pack_proof.h"
+
+namespace zb::editor {
+
+// In place of the pack's level called `name`, else after its last level; `position` (from
+// 1) tells where it went. False with `error`, the pack untouched, when the pack has levels
+// without a proof or the proof does not play through.
+bool save_into_pack(const std::string& pack, const std::string& name, const std::string& item,
+                    const solver::Route& route, int& position, std::string& error);
+
+}  // namespace zb::editor

@@ -1,0 +1,152 @@
+#!/bin/sh
+# zabrik-edit for real, under Xvfb with xdotool's mouse and keys: a level drawn from a new
+# file, saved, compiled, proven by the solver and put into a pack whose proof the game plays
+# headless to the exit; a level with its exit walled in, which the solver cannot finish, and
+# undo back to the empty level; a shipped level saved without a change.
+#   editor_window.sh ZABRIK_EDIT ZABRIK ZB_LEVELS RUN_DIR EXPECTED_LVL SHIPPED_LVL
+# Exit 77 (skipped) when no X server can start.
+set -u
+edit=$(realpath "$1")
+zabrik=$(realpath "$2")
+zb_levels=$(realpath "$3")
+run_dir=$(realpath "$4")
+expected=$(realpath "$5")
+shipped=$(realpath "$6")
+. "$(dirname "$0")/../shell/window_fixture.sh"
+need_tools Xvfb xdotool
+start_x_server
+mkdir -p "$work/game"
+for f in zbla.pix pal.stp; do cp "$run_dir/$f" "$work/game/"; done
+echo 0 > "$work/game/setup.zb"  # no music
+cd "$work/game"
+
+# Starts the editor on a level; its standard output (what the status line says) in $out.
+open_editor() {
+  out="$work/$(basename "$1").out"
+  "$edit" --no-aspect --scale 2 --pack "$work/game/pack.zb" "$1" >"$out" 2>"$out.err" &
+  game_pid=$!
+  window=
+  i=0
+  while [ -z "$window" ] && [ $i -lt 50 ]; do
+    sleep 0.1
+    window=$(xdotool search --pid "$game_pid" --name '^Zabrik$' 2>/dev/null | head -1)
+    i=$((i + 1))
+  done
+  [ -n "$window" ] || fail "no editor window: $(cat "$out.err")"
+  xdotool windowfocus --sync "$window"
+}
+
+# Waits until the editor has said a line matching $1 (within $2 tenths of a second).
+expect_said() {
+  i=0
+  while ! grep -q "$1" "$out"; do
+    i=$((i + 1))
+    [ $i -lt "${2:-50}" ] || fail "the editor never said '$1'; it said: $(tail -5 "$out")"
+    sleep 0.1
+  done
+}
+
+# Waits until the editor has said a line matching $1 a second time.
+expect_said_again() {
+  i=0
+  while [ "$(grep -c "$1" "$out")" -lt 2 ]; do
+    i=$((i + 1))
+    [ $i -lt 50 ] || fail "the editor did not say '$1' again; it said: $(tail -5 "$out")"
+    sleep 0.1
+  done
+}
+
+close_editor() {
+  press F10
+  i=0
+  while kill -0 "$game_pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  kill -0 "$game_pid" 2>/dev/null && fail "the editor did not leave on F10"
+  wait "$game_pid" || fail "the editor's exit status: $? ($(cat "$out.err"))"
+  game_pid=
+}
+
+# The window shows the picture at twice its size: the pointer over the middle of a cell.
+at_cell() { xdotool mousemove --window "$window" $(($1 * 32 + 16)) $(($2 * 32 + 16)); sleep 0.1; }
+click_cell() { at_cell "$1" "$2"; xdotool click 1; sleep 0.1; }
+
+# PgDn steps through the tile bar; the status line names the tile chosen. One step at a
+# time: each press is answered before the next.
+choose() {
+  i=0
+  while [ "$(grep "tile: \|overlay: " "$out" | tail -1)" != "zabrik-edit: tile: $1" ]; do
+    i=$((i + 1))
+    [ $i -lt 60 ] || fail "no tile $1 in the tile bar: $(tail -3 "$out")"
+    said=$(wc -l <"$out")
+    xdotool key Next
+    j=0
+    while [ "$(wc -l <"$out")" -eq "$said" ] && [ $j -lt 20 ]; do sleep 0.05; j=$((j + 1)); done
+  done
+}
+
+floor_start_boots_exit() {
+  choose ledge_a
+  at_cell 1 10
+  xdotool mousedown 1
+  at_cell 9 10
+  at_cell 17 10
+  xdotool mouseup 1
+  choose start
+  click_cell 2 9
+  choose boot
+  click_cell 6 9
+  click_cell 10 9
+  choose exit
+  click_cell 17 9
+}
+
+# 1. A new level, drawn with the mouse: the file, the pack and the proof.
+open_editor new.lvl
+expect_said "checker: no start"
+floor_start_boots_exit
+expect_said "checker: the level is sound"
+xdotool key ctrl+s
+expect_said "saved new.lvl"
+cmp new.lvl "$expected" || fail "new.lvl differs from $expected: $(diff new.lvl "$expected")"
+"$zb_levels" compile "$work/one.zb" new.lvl || fail "zb_levels does not compile new.lvl"
+xdotool key F5
+expect_said "completable: [0-9]* frames" 600
+xdotool key ctrl+p
+expect_said "in pack.zb as level 1, with its proof" 300
+close_editor
+"$zabrik" --headless --levels pack.zb --keys pack.keys --trace "$work/proof.jsonl" \
+  >"$work/proof.out" 2>"$work/proof.err" || fail "the pack's proof: $(cat "$work/proof.err")"
+# The figure stands on the exit (column 17, row 9) with every boot taken.
+grep '"phase":"play"' "$work/proof.jsonl" | tail -1 |
+  grep -q '"player_x":272,"player_y":144,.*"boots_left":-1' ||
+  fail "the proof does not end on the exit: $(grep '"phase":"play"' "$work/proof.jsonl" | tail -1)"
+grep -q "Exiting to DOS" "$work/proof.out" || fail "the game did not end after the pack"
+
+# 2. The exit walled in: the checker takes it, the solver finds no route; undo back to the
+# empty level gives the empty file again.
+open_editor walled.lvl
+xdotool key ctrl+s
+expect_said "saved walled.lvl"
+cp walled.lvl "$work/empty.lvl"
+floor_start_boots_exit
+choose block_a
+click_cell 16 9
+click_cell 16 8
+expect_said "checker: the level is sound"
+xdotool key F5
+expect_said "no route found within the search limit" 900
+i=0
+while [ $i -lt 12 ]; do xdotool key ctrl+z; sleep 0.05; i=$((i + 1)); done
+expect_said_again "checker: no start"
+xdotool key ctrl+s
+sleep 0.3
+cmp walled.lvl "$work/empty.lvl" || fail "undo to the empty level: $(diff walled.lvl "$work/empty.lvl")"
+close_editor
+
+# 3. A shipped level saved without a change stays byte for byte.
+cp "$shipped" shipped.lvl
+open_editor shipped.lvl
+xdotool key ctrl+s
+expect_said "saved shipped.lvl"
+close_editor
+cmp shipped.lvl "$shipped" || fail "saved unchanged, $shipped changed"
+echo "editor window passed"
