@@ -1,7 +1,6 @@
 #include <charconv>
 #include <limits>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -147,18 +146,39 @@ std::string without_comment(const std::string& line) {
     return line;
 }
 
+// The first "( ... )*N" group with no parenthesis inside: where it starts and ends, its body
+// and its count; false when there is none. A scan, not std::regex, whose matching recurses
+// once per character and overflows the stack on a long line.
+bool find_innermost_group(const std::string& s, std::size_t& start, std::size_t& end,
+                          std::string& body, std::string& count) {
+    for (std::size_t open = s.find('('); open != std::string::npos; open = s.find('(', open + 1)) {
+        const std::size_t close = s.find_first_of("()", open + 1);
+        if (close == std::string::npos) return false;
+        if (s[close] == '(' || close + 1 >= s.size() || s[close + 1] != '*') continue;
+        std::size_t digits = close + 2;
+        while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
+        if (digits == close + 2) continue;
+        start = open;
+        end = digits;
+        body = s.substr(open + 1, close - open - 1);
+        count = s.substr(close + 2, digits - close - 2);
+        return true;
+    }
+    return false;
+}
+
 // Expands "( ... )*N" groups, innermost first.
 std::string expand_repeats(const Reader& r, std::string s) {
-    static const std::regex group(R"(\(([^()]*)\)\*(\d+))");
-    std::smatch m;
-    while (std::regex_search(s, m, group)) {
+    std::size_t start = 0, end = 0;
+    std::string group, count;
+    while (find_innermost_group(s, start, end, group, count)) {
         std::string body;
-        int n = number_of(r, "a repeat count", m[2], 0, max_repeat);
-        if ((m[1].length() + 2) * std::size_t(n) > max_expanded_line) {
+        int n = number_of(r, "a repeat count", count, 0, max_repeat);
+        if ((group.size() + 2) * std::size_t(n) > max_expanded_line) {
             r.fail("the repeats make the line longer than any pattern can be");
         }
-        for (int i = 0; i < n; ++i) body += " " + m[1].str() + " ";
-        s = m.prefix().str() + body + m.suffix().str();
+        for (int i = 0; i < n; ++i) body += " " + group + " ";
+        s = s.substr(0, start) + body + s.substr(end);
     }
     if (s.find_first_of("()") != std::string::npos) r.fail("unmatched ( or ) or missing *N");
     return s;
