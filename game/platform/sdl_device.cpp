@@ -301,7 +301,7 @@ void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEWHEEL:
-            if (auto mouse = picture_mouse_event(window_, renderer_, aspect_, event))
+            if (auto mouse = picture_mouse_event(window_, renderer_, aspect_, scaling_, event))
                 platform.deliver_mouse(*mouse);
             break;
         case SDL_WINDOWEVENT:

@@ -1,7 +1,5 @@
 #include "game/platform/sdl_mouse.h"
 
-#include "game/platform/view_fit.h"
-
 namespace zb {
 
 namespace {
@@ -22,7 +20,8 @@ MouseButton button_of(Uint8 b) {
 }  // namespace
 
 std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, SDL_Renderer* renderer,
-                                              bool aspect, const SDL_Event& event) {
+                                              bool aspect, Scaling scaling,
+                                              const SDL_Event& event) {
     int x = 0, y = 0;
     MouseEvent e{MouseEvent::Kind::Move, 0, 0};
     switch (event.type) {
@@ -55,7 +54,7 @@ std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, SDL_Renderer* 
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
     const double px = double(x) * out_w / std::max(window_w, 1);
     const double py = double(y) * out_h / std::max(window_h, 1);
-    const ViewRect view = fit_picture(out_w, out_h, aspect);
+    const ViewRect view = fit_view(out_w, out_h, aspect, scaling);
     e.x = int((px - view.x) * kScreenWidth / std::max(view.width, 1));
     e.y = int((py - view.y) * kScreenHeight / std::max(view.height, 1));
     return e;

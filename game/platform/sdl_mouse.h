@@ -6,11 +6,13 @@
 #include <optional>
 
 #include "game/platform/platform.h"
+#include "game/platform/view_fit.h"
 
 namespace zb {
 
-// Nothing for events that are not the mouse's. `aspect` as the picture is shown.
+// Nothing for events that are not the mouse's. `aspect` and `scaling` as the picture is
+// shown.
 std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, SDL_Renderer* renderer,
-                                              bool aspect, const SDL_Event& event);
+                                              bool aspect, Scaling scaling, const SDL_Event& event);
 
 }  // namespace zb
