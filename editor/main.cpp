@@ -16,6 +16,7 @@
 #include "game/platform/harness.h"
 #include "game/platform/options.h"
 #include "game/platform/sdl_device.h"
+#include "game/platform/view_fit.h"
 
 #ifndef ZB_VERSION
 #define ZB_VERSION "unknown"
@@ -36,6 +37,8 @@ Options:
       --data DIR         the folder with the game's data files, looked in after the current
                          folder and before the installed data
       --scale N          window size in multiples of 320 x 200 (default 3)
+      --scaling MODE     sharp, integer or nearest, as in the game (default sharp)
+      --display N        the display the window opens on, from 0
       --fullscreen       start in fullscreen (Alt+Enter switches)
       --no-aspect        square pixels instead of the 4:3 picture of a PC monitor
       --aspect           the 4:3 picture (default)
@@ -102,6 +105,17 @@ int main(int argc, char** argv) {
             if (ec != std::errc{} || p != v.data() + v.size() || options.scale < 1 ||
                 options.scale > 16)
                 return wrong("--scale wants a whole number from 1 to 16, not '" + v + "'");
+        } else if (arg == "--scaling") {
+            if (!value(v)) return wrong("--scaling needs sharp, integer or nearest");
+            const auto scaling = scaling_named(v);
+            if (!scaling)
+                return wrong("--scaling wants sharp, integer or nearest, not '" + v + "'");
+            options.scaling = *scaling;
+        } else if (arg == "--display") {
+            if (!value(v)) return wrong("--display needs a number");
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), options.display);
+            if (ec != std::errc{} || p != v.data() + v.size() || options.display < 0)
+                return wrong("--display wants a display number from 0, not '" + v + "'");
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--aspect" || arg == "--no-aspect") {
