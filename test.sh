@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs what is missing, builds and runs every test: a normal build, then a sanitizer build.
+# Installs what is missing, builds and runs every test: a normal build, then a sanitizer build,
+# then, where clang is installed, a short run of every fuzz target over its corpus.
 set -eu
 cd "$(dirname "$0")"
 scripts/deps.sh test
@@ -18,3 +19,12 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 300 -LE no-sanitize
 
+if command -v clang++ >/dev/null 2>&1; then
+  # Only the fuzz targets and the libraries they need; a few seconds each is a regression run
+  # over the corpus (`cmake --build build-fuzz --target fuzz` runs them for longer).
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZB_WERROR=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZB_FUZZ=ON \
+    -DZB_BUILD_TESTS=OFF -DZB_BUILD_BENCHMARKS=OFF
+  cmake --build build-fuzz -j"$jobs" --target fuzz_targets
+  FUZZ_SECONDS=3 FUZZ_JOBS="$jobs" cmake --build build-fuzz --target fuzz
+fi

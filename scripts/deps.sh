@@ -5,9 +5,10 @@ set -eu
 
 build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libadplug-dev libfluidsynth-dev \
 timgm6mb-soundfont console-setup-linux"
-# GoogleTest and Google Benchmark only for ZB_BUILD_TESTS and ZB_BUILD_BENCHMARKS.
+# GoogleTest and Google Benchmark only for ZB_BUILD_TESTS and ZB_BUILD_BENCHMARKS; clang and
+# its fuzzer runtime for the fuzz targets.
 test_pkgs="libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick openbox \
-openttd-openmsx clang-format"
+openttd-openmsx clang-format clang libclang-rt-14-dev"
 
 case "${1:-build}" in
   build) wanted="$build_pkgs" ;;

@@ -1,0 +1,61 @@
+#!/bin/sh
+# Runs fuzz targets over their seed corpus for FUZZ_SECONDS seconds each (60 unless set),
+# FUZZ_JOBS at a time (2 unless set). New inputs go to a scratch folder, not into the corpus;
+# a crash leaves its input in FUZZ_ARTIFACTS (PROGRAM_FOLDER/artifacts unless set) and fails
+# the run.
+# Usage: fuzz/run.sh PROGRAM_FOLDER TARGET...
+set -eu
+here="$(cd "$(dirname "$0")" && pwd)"
+bin="$1"
+shift
+seconds="${FUZZ_SECONDS:-60}"
+jobs="${FUZZ_JOBS:-2}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/zbfuzz-run-XXXXXX")"
+artifacts="${FUZZ_ARTIFACTS:-$bin/artifacts}"
+mkdir -p "$artifacts"
+artifacts="$(cd "$artifacts" && pwd)"  # the targets that read fixed names work in a folder of their own
+trap 'rm -rf "$scratch"' EXIT
+
+# Seeds that live in the source tree are read where they are.
+sources_of() {
+    case "$1" in
+        level_source) echo "$here/../data/levels" ;;
+        tune) echo "$here/../data/music" ;;
+        key_script) echo "$here/../tests/play/proofs" ;;
+    esac
+}
+
+run_one() {
+    name="$1"
+    mkdir -p "$scratch/new/$name"
+    seeds="$(sources_of "$name")"
+    [ -d "$here/corpus/$name" ] && seeds="$here/corpus/$name $seeds"
+    # Memory and time per input are bounded, so a reader that runs away is a finding.
+    if ASAN_OPTIONS=detect_leaks=0 "$bin/${name}_fuzz" -max_total_time="$seconds" \
+        -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/${name}-" "$scratch/new/$name" $seeds \
+        >"$scratch/$name.log" 2>&1; then
+        runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$name.log")"
+        echo "fuzz $name: clean, $runs runs in ${seconds}s"
+    else
+        echo "fuzz $name: FAILED (input in $artifacts)"
+        tail -n 40 "$scratch/$name.log"
+        return 1
+    fi
+}
+
+status=0
+running=0
+pids=""
+for name in "$@"; do
+    run_one "$name" &
+    pids="$pids $!"
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        for pid in $pids; do wait "$pid" || status=1; done
+        pids=""
+        running=0
+    fi
+done
+for pid in $pids; do wait "$pid" || status=1; done
+exit $status
