@@ -112,6 +112,23 @@ xdotool key F5
 expect_said "completable: [0-9]* frames" 600
 xdotool key ctrl+p
 expect_said "in pack.zb as level 1, with its proof" 300
+# The route and a play in the window; F10 brings the editor back from the play.
+xdotool key F6
+expect_said "route: completed in [0-9]* frames" 100
+xdotool key F9
+sleep 0.5
+press F10
+expect_said "play: ended after [0-9]* frames - F7 replays it"
+xdotool key F7
+sleep 0.3
+press F10
+expect_said "replay: ended after"
+# The title, edited in the status line.
+xdotool key F2 BackSpace BackSpace BackSpace
+xdotool type "Two boots"
+xdotool key Return ctrl+s
+expect_said_again "saved new.lvl"
+[ "$(head -1 new.lvl)" = "title: Two boots" ] || fail "title line: $(head -1 new.lvl)"
 close_editor
 "$zabrik" --headless --levels pack.zb --keys pack.keys --trace "$work/proof.jsonl" \
   >"$work/proof.out" 2>"$work/proof.err" || fail "the pack's proof: $(cat "$work/proof.err")"
