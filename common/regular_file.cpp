@@ -45,6 +45,21 @@ ssize_t read_fully(int fd, void* buffer, std::size_t size) {
     return static_cast<ssize_t>(got);
 }
 
+bool read_regular_file(const std::string& path, std::string& text, std::string& error) {
+    const OwnedFd in(open_regular_file(path, error));
+    if (!in) return false;
+    text.clear();
+    for (char chunk[65536];;) {
+        const ssize_t n = read_fully(in.get(), chunk, sizeof chunk);
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+        if (std::size_t(n) < sizeof chunk) return true;
+    }
+}
+
 void OwnedFd::reset(int fd) {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;

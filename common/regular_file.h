@@ -19,6 +19,10 @@ int open_regular_file(const std::string& path, std::string& error);
 // count (less than `size` only at the end of the file), or -1 when the read fails (errno set).
 ssize_t read_fully(int fd, void* buffer, std::size_t size);
 
+// The whole of the regular file `path` in `text`; false with `error` (the system's text, or
+// "not a regular file") when it cannot be read.
+bool read_regular_file(const std::string& path, std::string& text, std::string& error);
+
 // Owns a descriptor: closes it when it goes, whichever way the scope is left.
 class OwnedFd {
   public:

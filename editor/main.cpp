@@ -3,11 +3,10 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "common/data_path.h"
+#include "common/regular_file.h"
 #include "editor/edit_session.h"
 #include "editor/editor_window.h"
 #include "game/file_names.h"
@@ -134,17 +133,16 @@ int main(int argc, char** argv) {
                                   : fs::absolute(pack_path).string();
 
     editor::LevelDocument document = editor::LevelDocument::blank(level_path);
-    if (std::ifstream in{level_path, std::ios::binary}) {
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!editor::LevelDocument::parse(level_path, text.str(), document, error)) {
+    if (fs::exists(level_path)) {
+        std::string text, error;
+        if (!files::read_regular_file(level_path, text, error)) {
+            std::cerr << "zabrik-edit: cannot read " << level_path << ": " << error << '\n';
+            return 1;
+        }
+        if (!editor::LevelDocument::parse(level_path, text, document, error)) {
             std::cerr << "zabrik-edit: " << error << '\n';
             return 1;
         }
-    } else if (fs::exists(level_path)) {
-        std::cerr << "zabrik-edit: cannot read " << level_path << '\n';
-        return 1;
     }
 
     // The game's data as the game finds it: the current folder, then the data folders. The

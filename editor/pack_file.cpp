@@ -1,10 +1,10 @@
 #include "editor/pack_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "editor/edit_session.h"
 
 namespace zb::editor {
@@ -12,15 +12,6 @@ namespace zb::editor {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool read_whole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
 
 std::string proof_path(const std::string& pack) {
     return fs::path(pack).replace_extension(".keys").string();
@@ -33,14 +24,19 @@ bool save_into_pack(const std::string& pack, const std::string& name, const std:
     std::vector<std::string> items;
     std::vector<solver::PackLevel> levels;
     std::string text;
-    if (read_whole(pack, text)) {
+    if (fs::exists(pack)) {
+        // A pack that is there but cannot be read is never written over.
+        if (!files::read_regular_file(pack, text, error)) {
+            error = pack + ": " + error;
+            return false;
+        }
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (!line.empty()) items.push_back(line);
         }
         std::string proof;
-        if (!items.empty() && !read_whole(proof_path(pack), proof)) {
+        if (!items.empty() && !files::read_regular_file(proof_path(pack), proof, error)) {
             error = pack + " has no proof beside it (" + proof_path(pack) + ")";
             return false;
         }

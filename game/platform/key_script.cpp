@@ -1,9 +1,7 @@
 #include "game/platform/key_script.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "common/regular_file.h"
 
@@ -68,16 +66,8 @@ bool parse_key_script(std::string_view text, std::vector<KeyEvent>& events, std:
 }
 
 bool load_key_script(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
-    std::string why;
-    const files::OwnedFd in(files::open_regular_file(path, why));
-    std::string text;
-    for (char chunk[65536]; in;) {
-        const ssize_t n = files::read_fully(in.get(), chunk, sizeof chunk);
-        if (n < 0) why = std::strerror(errno);
-        if (n <= 0) break;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    if (!in || !why.empty()) {
+    std::string text, why;
+    if (!files::read_regular_file(path, text, why)) {
         error = "cannot read key script " + path + ": " + why;
         return false;
     }

@@ -59,4 +59,23 @@ TEST(RegularFile, AFailedReadIsAnErrorNotAnEnd) {
     EXPECT_EQ(zb::files::read_fully(fd.get(), &byte, 1), -1);
 }
 
+TEST(RegularFile, AWholeFileIsReadAcrossChunksAndAPipeIsRefused) {
+    std::string pattern = (fs::temp_directory_path() / "zbrf-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const fs::path dir = pattern;
+    std::string big;
+    for (int i = 0; i < 70000; ++i) big += char('a' + i % 26);  // more than one chunk
+    std::ofstream(dir / "big", std::ios::binary) << big;
+    std::ofstream(dir / "empty");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::string text = "old", error;
+    ASSERT_TRUE(zb::files::read_regular_file((dir / "big").string(), text, error)) << error;
+    EXPECT_EQ(text, big);
+    ASSERT_TRUE(zb::files::read_regular_file((dir / "empty").string(), text, error)) << error;
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(zb::files::read_regular_file((dir / "fifo").string(), text, error));
+    EXPECT_EQ(error, "not a regular file");
+    fs::remove_all(dir);
+}
+
 }  // namespace

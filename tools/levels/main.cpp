@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_source.h"
 #include "tools/solver/pack_proof.h"
@@ -50,13 +51,11 @@ int write_pack_proof(const std::string& pack, const std::vector<std::string>& so
     std::vector<zb::solver::PackLevel> levels;
     for (const std::string& source : sources) {
         const fs::path proof = fs::path(source).replace_extension(".keys");
-        std::ifstream in(proof, std::ios::binary);
-        if (!in) break;
-        std::stringstream text;
-        text << in.rdbuf();
+        if (!fs::exists(proof)) break;
         zb::solver::PackLevel level{fs::path(source).stem().string(), {}};
-        std::string error;
-        if (!zb::solver::parse_level_proof(text.str(), level.route, error)) {
+        std::string text, error;
+        if (!zb::files::read_regular_file(proof.string(), text, error) ||
+            !zb::solver::parse_level_proof(text, level.route, error)) {
             std::cerr << proof.string() << ":" << error << "\n";
             fs::remove(pack);
             return 1;
