@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace sbsim {
@@ -20,6 +21,32 @@ double bessel_i0(double x) {
         if (term < 1e-12 * sum) break;
     }
     return sum;
+}
+
+// Four floats in one vector register (GCC and Clang vector extensions).
+typedef float Quad __attribute__((vector_size(16)));
+
+Quad load(const float* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+
+// The dot products of one input with two rows of coefficients, four lanes at a time in two
+// independent chains each; `n` is a multiple of eight.
+void dot_pair(const float* a, const float* b, const float* x, std::size_t n, float& sum_a,
+              float& sum_b) {
+    Quad a0{}, a1{}, b0{}, b1{};
+    for (std::size_t k = 0; k < n; k += 8) {
+        const Quad x0 = load(x + k), x1 = load(x + k + 4);
+        a0 += load(a + k) * x0;
+        a1 += load(a + k + 4) * x1;
+        b0 += load(b + k) * x0;
+        b1 += load(b + k + 4) * x1;
+    }
+    const Quad qa = a0 + a1, qb = b0 + b1;
+    sum_a = qa[0] + qa[1] + qa[2] + qa[3];
+    sum_b = qb[0] + qb[1] + qb[2] + qb[3];
 }
 
 }  // namespace
@@ -78,6 +105,12 @@ void Resampler::render(float* out, std::size_t frames, const Producer& produce) 
         const float* a = &table_[row * taps];
         const float* b = a + taps;
         const float* in = &input_[(centre + 1 - half_taps_) * ch];
+        if (ch == 1) {  // the chip's mono sound: contiguous, the fast way
+            float acc_a, acc_b;
+            dot_pair(a, b, in, taps, acc_a, acc_b);
+            out[f] = acc_a + (acc_b - acc_a) * mix;
+            continue;
+        }
         for (std::size_t c = 0; c < ch; ++c) {
             float acc_a = 0, acc_b = 0;
             for (std::size_t k = 0; k < taps; ++k) {
