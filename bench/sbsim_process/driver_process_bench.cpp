@@ -1,30 +1,107 @@
 // What the running driver costs the machine: its share of one core while it plays, and its
 // peak memory with the MIDI soundfont loaded. Measured on the real sbsim process from /proc,
 // with the paced output (the sound device's own cost left out). Prints one line per song.
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "driver_fixture.h"
+#include "sbsim/fm/opl_chip.h"
 
 namespace {
 
-// User plus system CPU seconds of a process.
+// CPU seconds the threads of a process have run, to the nanosecond: the first field of each
+// thread's schedstat.
 double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-    unsigned long long user = 0, system = 0;
-    fields >> user >> system;
-    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+    double sum = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        in >> ns;
+        sum += double(ns) / 1e9;
+    }
+    return sum;
+}
+
+double cpu_clock_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Every voice of the chip holding a note, as the tune's busiest moments do.
+void sound_nine_voices(sbsim::fm::OplChip& chip) {
+    constexpr uint8_t modulator_of[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    chip.write(0x01, 0x20);
+    for (uint8_t v = 0; v < 9; ++v) {
+        for (uint8_t op : {modulator_of[v], uint8_t(modulator_of[v] + 3)}) {
+            chip.write(uint8_t(0x20 + op), 0x21);  // sustained, multiple 1
+            chip.write(uint8_t(0x40 + op), 0x10);
+            chip.write(uint8_t(0x60 + op), 0xF4);
+            chip.write(uint8_t(0x80 + op), 0x24);
+        }
+        chip.write(uint8_t(0xC0 + v), 0x06);  // some feedback, FM
+        chip.write(uint8_t(0xA0 + v), uint8_t(0x40 + 16 * v));
+        chip.write(uint8_t(0xB0 + v), 0x31);  // key on, block 4
+    }
+}
+
+// The accurate emulator alone, paced like the driver's output: every 10 ms of the clock it
+// generates 10 ms of sound at its own rate, and sleeps. Run beside the driver, it meets the
+// same machine, the same waking and the same caches: what the driver's FM music cannot cost
+// less than.
+class PacedEmulator {
+  public:
+    PacedEmulator() : thread_([this] { run(); }) {
+        pthread_getcpuclockid(thread_.native_handle(), &clock_);
+    }
+    ~PacedEmulator() {
+        running_ = false;
+        thread_.join();
+    }
+    double cpu_seconds() const { return cpu_clock_seconds(clock_); }
+
+  private:
+    void run() {
+        auto chip = sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked);
+        sound_nine_voices(*chip);
+        const std::size_t step = sbsim::fm::opl_native_rate / 100;
+        std::vector<int16_t> pcm(step);
+        auto due = std::chrono::steady_clock::now();
+        while (running_) {
+            chip->generate(pcm.data(), step);
+            due += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(due);
+        }
+    }
+
+    std::atomic<bool> running_{true};
+    clockid_t clock_{};
+    std::thread thread_;
+};
+
+// The same emulator rendering `seconds` of sound at once, its caches warm: the least it costs.
+double hot_emulator_share(double seconds) {
+    auto chip = sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked);
+    sound_nine_voices(*chip);
+    const std::size_t step = sbsim::fm::opl_native_rate / 100;
+    std::vector<int16_t> pcm(step);
+    const double start = cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID);
+    for (std::size_t done = 0; done < std::size_t(seconds * sbsim::fm::opl_native_rate);
+         done += step)
+        chip->generate(pcm.data(), step);
+    return (cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID) - start) / seconds;
 }
 
 // Peak resident memory in MiB.
@@ -47,35 +124,69 @@ std::string read_file(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-void measure(const char* what, const std::string& file, const std::string& bytes,
-             const std::vector<std::string>& play, double seconds) {
+// The paced emulator's share over the same seconds as the driver's, and the median of the
+// driver-to-emulator ratios of the windows they were cut into: the figure that the machine's
+// other load moves least.
+struct Beside {
+    double share = 0;
+    double ratio = 0;
+};
+
+// The driver's share of one core while it plays; negative when it cannot. With `beside`, the
+// paced emulator runs beside it.
+double measure(const char* what, const std::string& file, const std::string& bytes,
+               const std::vector<std::string>& play, double seconds, Beside* beside = nullptr) {
     zbtest::PrivateDriver driver;
     auto started = driver.start();
     if (started.status != 0 || bytes.empty()) {
         std::printf("%s: cannot start or no song (%s)\n", what, started.out.c_str());
-        return;
+        return -1;
     }
     driver.write_file(file, bytes);
     driver.music(play);
     const pid_t pid = driver.driver_pid();
     std::this_thread::sleep_for(std::chrono::seconds(1));  // past loading
-    const double cpu0 = cpu_seconds(pid);
-    const auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double share = (cpu_seconds(pid) - cpu0) / wall;
+    std::unique_ptr<PacedEmulator> bare;
+    if (beside) bare = std::make_unique<PacedEmulator>();
+    const int windows = beside ? 9 : 1;
+    std::vector<double> ratios;
+    double cpu = 0, bare_cpu = 0, wall = 0;
+    for (int w = 0; w < windows; ++w) {
+        const double cpu0 = cpu_seconds(pid), bare0 = bare ? bare->cpu_seconds() : 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / windows));
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double used = cpu_seconds(pid) - cpu0;
+        cpu += used;
+        if (!bare) continue;
+        const double bare_used = bare->cpu_seconds() - bare0;
+        bare_cpu += bare_used;
+        ratios.push_back(used / bare_used);
+    }
+    const double share = cpu / wall;
+    if (bare) {
+        std::sort(ratios.begin(), ratios.end());
+        *beside = {bare_cpu / wall, ratios[ratios.size() / 2]};
+    }
     std::printf("%-40s core share %5.2f %%   peak memory %6.1f MiB\n", what, 100 * share,
                 peak_mib(pid));
     driver.music({"/stop"});
+    return share;
 }
 
 }  // namespace
 
 int main() {
-    const double seconds = 10;
+    const double seconds = 18;
+    Beside paced;
     measure("game tune (FM, accurate emulator, 110 %)", "ZABRIK.CMF", read_file(ZB_TUNE_CMF),
-            {"/play:ZABRIK.CMF", "/repeat:-1", "/tempo:110"}, seconds);
+            {"/play:ZABRIK.CMF", "/repeat:-1", "/tempo:110"}, seconds, &paced);
+    std::printf("%-40s core share %5.2f %%\n", "the bare emulator beside it, paced",
+                100 * paced.share);
+    std::printf("%-40s core share %5.2f %%\n", "the bare emulator, warm, same seconds",
+                100 * hot_emulator_share(seconds));
+    std::printf("the driver playing the tune costs %.2f x the bare emulator beside it\n",
+                paced.ratio);
     measure("sixteen-channel real-world MIDI song", "BUSY.MID", read_file(ZB_BUSY_MID),
             {"/play:BUSY.MID"}, seconds);
     return 0;
