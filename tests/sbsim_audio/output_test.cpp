@@ -103,3 +103,57 @@ TEST(Output, WavFileHoldsWhatPlayedAtItsRealTimePosition) {
     auto after = s.subspan(stop_frame + wav.rate / 20);
     EXPECT_LT(probe::rms(after), 1e-4);
 }
+
+namespace {
+
+// An engine that takes twice as long to render as its sound lasts.
+class SlowEngine final : public sbsim::MusicEngine {
+  public:
+    explicit SlowEngine(int rate) : rate_(rate) {}
+    bool load(std::vector<uint8_t>) override { return true; }
+    bool loaded() const override { return true; }
+    void play() override {}
+    void stop() override {}
+    void pause() override {}
+    void resume() override {}
+    bool playing() const override { return true; }
+    bool paused() const override { return false; }
+    int marker() const override { return 0; }
+    void set_clock_divisor(uint16_t) override {}
+    void set_transpose(int) override {}
+    void set_repeat(uint16_t) override {}
+    void render(float*, std::size_t frames) override {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>(2.0 * double(frames) / rate_);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+
+  private:
+    int rate_;
+};
+
+}  // namespace
+
+// Behind real time, the output renders buffer after buffer; a request for the engines' lock
+// still waits for one buffer at most, not for the output to catch up.
+TEST(Output, ARequestWaitsForOneBufferAtMostWhenRenderingFallsBehind) {
+    std::string error;
+    auto output = sbsim::make_output("null", error);
+    ASSERT_NE(output, nullptr) << error;
+    sbsim::Mixer mixer(output->rate());
+    SlowEngine engine(output->rate());
+    mixer.add(&engine);
+    output->start(mixer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well behind by now
+    std::chrono::steady_clock::duration longest{};
+    for (int i = 0; i < 30; ++i) {
+        const auto asked = std::chrono::steady_clock::now();
+        { std::lock_guard<std::mutex> hold(mixer.lock()); }
+        longest = std::max(longest, std::chrono::steady_clock::now() - asked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    output->stop();
+    // A buffer of the null output is 10 ms of sound, 20 ms to render here.
+    EXPECT_LT(longest, std::chrono::milliseconds(60));
+}

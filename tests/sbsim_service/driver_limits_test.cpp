@@ -173,7 +173,6 @@ class EventStorm : public ::testing::TestWithParam<bool> {
         std::this_thread::sleep_for(1s);
         EXPECT_NE(d.sbsim({"status"}).out.find("playing STORM."), std::string::npos);
     }
-    Function stop_function() const { return midi ? Function::midi_stop : Function::fm_stop; }
 
     PrivateDriver d;
     bool midi = false;
@@ -185,12 +184,15 @@ TEST_P(EventStorm, TheDriverAnswersAndStopsAtOnce) {
         const Raw raw(d);
         EXPECT_LT(slowest_answer(raw, status()), 100ms);
         EXPECT_LT(slowest_answer(raw, availability()), 100ms);
-        const auto start = Clock::now();
-        ASSERT_TRUE(ask(raw, function(stop_function())));
-        EXPECT_LT(Clock::now() - start, 100ms);
     }
+    // The programs, from start to end, while the storm plays.
+    const RunResult shown = d.sbsim({"status"});
+    EXPECT_NE(shown.out.find("playing STORM."), std::string::npos) << shown.out;
+    EXPECT_LT(shown.took, 100ms);
+    const RunResult stopped = d.music({"/stop"});
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_LT(stopped.took, 100ms);
     EXPECT_EQ(d.sbsim({"status"}).out.find("playing"), std::string::npos);
-    EXPECT_EQ(d.music({"/stop"}).status, 0);
 }
 
 TEST_P(EventStorm, ATerminationSignalEndsTheDriverAtOnce) {
