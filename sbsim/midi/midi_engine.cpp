@@ -1,7 +1,7 @@
 #include "sbsim/midi/midi_engine.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
-#include <omp.h>
 
 #include <array>
 #include <vector>
@@ -31,6 +31,15 @@ constexpr std::array<int, 9> replayed_controllers{0, 32, 7, 10, 11, 64, 91, 93, 
 // Measured on the 31 songs of openttd-openmsx and the game's tune: the loudest peak stays
 // 1.3 dB under full scale, under the limiter's knee.
 constexpr double synth_gain = 0.3;
+
+// The synthesizer reads a soundfont's samples in an OpenMP loop, which would leave a pool of
+// one idle thread per core behind for the driver's whole life; one thread reads it well. The
+// runtime is the one the synthesizer was built with, if any: it is asked, not linked.
+void one_loader_thread() {
+    using SetThreads = void (*)(int);
+    if (void* set = dlsym(RTLD_DEFAULT, "omp_set_num_threads"))
+        reinterpret_cast<SetThreads>(set)(1);
+}
 
 void quiet_synth_logging() {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
@@ -242,9 +251,7 @@ std::unique_ptr<MidiEngine> make_midi_engine(int output_rate, const std::string&
         error = "cannot set up the synthesizer";
         return nullptr;
     }
-    // The synthesizer reads a soundfont's samples in an OpenMP loop, which would leave a pool
-    // of one idle thread per core behind for the driver's whole life; one thread reads it well.
-    omp_set_num_threads(1);
+    one_loader_thread();
     if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);
