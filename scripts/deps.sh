@@ -4,7 +4,7 @@
 set -eu
 
 build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libadplug-dev libfluidsynth-dev \
-timgm6mb-soundfont console-setup-linux"
+libtomlplusplus-dev timgm6mb-soundfont console-setup-linux"
 # GoogleTest and Google Benchmark only for ZB_BUILD_TESTS and ZB_BUILD_BENCHMARKS; clang and
 # its fuzzer runtime for the fuzz targets.
 test_pkgs="libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick openbox \
