@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string& display = x.display();
+    setenv("XDG_CONFIG_HOME", x.config_home().c_str(), 1);  // no player's settings
 
     const int frames = 450;  // 25 s of frames: CPU is counted in 10 ms units
     const std::string times = (std::filesystem::temp_directory_path() / "zb-bench-times").string();

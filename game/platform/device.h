@@ -9,6 +9,14 @@ namespace zb {
 
 class Platform;
 
+// What the player changed in the window during a run, to be remembered.
+struct WindowChanges {
+    bool fullscreen_changed = false;
+    bool fullscreen = false;
+    bool size_changed = false;
+    int width = 0, height = 0;  // the window's size outside fullscreen
+};
+
 enum class WaitKind {
     Clock,  // until the clock steps
     Key,    // until the clock steps or a key arrives; the game wants a key
@@ -29,6 +37,7 @@ class Device {
     virtual void wait(Platform& platform, WaitKind kind) = 0;
     // Delivers input that is due without sleeping.
     virtual void poll_input(Platform& platform) = 0;
+    virtual WindowChanges window_changes() const { return {}; }
 };
 
 }  // namespace zb

@@ -39,6 +39,9 @@ Window:
       --display N            open on display N (0 is the first)
   In the window, F12 saves a screenshot in the pictures folder (xdg-user-dir
   PICTURES), else in $XDG_DATA_HOME/zabrik/screenshots; its path is printed.
+  The window, more keys for the game's keys and gamepad buttons are set in
+  $XDG_CONFIG_HOME/zabrik/zabrik.toml (~/.config/zabrik/); an option wins over it for
+  one run, and what you change in the window is written back at the end.
 
 Levels:
       --levels FILE          play the level pack FILE (made by zb_levels or zabrik-edit)
@@ -73,9 +76,10 @@ bool to_number(std::string_view text, Number& value) {
 
 }  // namespace
 
-ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out,
-                            std::ostream& err) {
+ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                            const Options& base) {
     ParsedOptions parsed;
+    parsed.options = base;
     Options& o = parsed.options;
     auto wrong = [&](const std::string& problem) {
         err << "zabrik: " << problem << " (see zabrik --help)\n";
@@ -138,6 +142,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
             if (!to_number(value, o.scale) || o.scale < 1 || o.scale > 16)
                 return wrong("--scale wants a whole number from 1 to 16, not '" +
                              std::string(value) + "'");
+            o.width = o.height = 0;
         } else if (name == "--keys") {
             if (!take_value()) return wrong("--keys needs a file");
             std::string error;

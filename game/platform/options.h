@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/platform/harness.h"
+#include "game/platform/settings.h"
 #include "game/platform/view_fit.h"
 
 namespace zb {
@@ -19,8 +20,10 @@ struct Options {
     bool aspect = true;  // stretch the picture to 4:3 as a PC monitor showed it
     bool fullscreen = false;
     int scale = 3;
+    int width = 0, height = 0;  // a window size in pixels, which wins over scale; 0: none
     Scaling scaling = Scaling::Sharp;
-    int display = 0;                    // the display the window opens on, from 0
+    int display = 0;  // the display the window opens on, from 0
+    Controls controls = default_controls();
     std::optional<double> clock_start;  // default: 0 headless, the time of day in a window
     std::string trace_path;
     std::string data_dir;     // --data: searched for the data files after the current directory
@@ -34,7 +37,8 @@ struct ParsedOptions {
     Options options;
 };
 
-ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out,
-                            std::ostream& err);
+// Options over `base`: the defaults, or what the settings file holds.
+ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                            const Options& base = {});
 
 }  // namespace zb

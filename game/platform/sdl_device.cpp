@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "game/platform/platform.h"
 #include "game/platform/png_writer.h"
 #include "game/platform/screenshot_folder.h"
+#include "game/platform/sdl_gamepads.h"
 #include "game/platform/sdl_keys.h"
 #include "game/platform/sdl_mouse.h"
 #include "game/platform/timing.h"
@@ -53,7 +55,11 @@ class SdlDevice : public Device {
         : harness_(harness),
           aspect_(options.aspect),
           scaling_(options.scaling),
-          day_start_(options.clock_start ? *options.clock_start : local_time_of_day()) {}
+          day_start_(options.clock_start ? *options.clock_start : local_time_of_day()) {
+        for (int s = 0; s < SDL_NUM_SCANCODES; ++s) key_map_[s] = make_code_of(SDL_Scancode(s));
+        for (const HostKeyBinding& b : options.controls.keys)
+            if (b.host > 0 && b.host < SDL_NUM_SCANCODES) key_map_[b.host] = b.key->make_code;
+    }
     ~SdlDevice() override;
 
     bool open(const Options& options, std::string& error);
@@ -67,10 +73,14 @@ class SdlDevice : public Device {
     }
     void wait(Platform& platform, WaitKind kind) override;
     void poll_input(Platform& platform) override;
+    WindowChanges window_changes() const override;
 
   private:
     void handle(Platform& platform, const SDL_Event& event);
     void on_key(Platform& platform, const SDL_KeyboardEvent& key);
+    // A press or release of a PC key from any source: the game sees the key go down with the
+    // first source that holds it and up with the last.
+    void key_event(uint8_t make_code, bool down, char character);
     void set_fullscreen(bool on);  // Alt+Enter
     bool fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
     int64_t real_step() const {
@@ -96,6 +106,11 @@ class SdlDevice : public Device {
     uint64_t shown_version_ = ~uint64_t(0);
     bool shown_text_mode_ = false;
     std::vector<PendingKey> pending_;
+    std::array<uint8_t, SDL_NUM_SCANCODES> key_map_{};  // host key to make code, 0 none
+    std::array<int, 128> holders_{};                    // sources holding each make code
+    std::unique_ptr<Gamepads> gamepads_;
+    bool started_fullscreen_ = false;
+    int started_width_ = 0, started_height_ = 0;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -108,6 +123,7 @@ class SdlDevice : public Device {
 };
 
 SdlDevice::~SdlDevice() {
+    gamepads_.reset();
     if (enlarged_) SDL_DestroyTexture(enlarged_);
     if (text_) SDL_DestroyTexture(text_);
     if (graphics_) SDL_DestroyTexture(graphics_);
@@ -137,8 +153,13 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     const int display = options.display < SDL_GetNumVideoDisplays() ? options.display : 0;
     SDL_Rect room{0, 0, 1 << 15, 1 << 15};
     SDL_GetDisplayUsableBounds(display, &room);
-    const ViewRect size =
-        window_that_fits(window_for_scale(options.scale, options.aspect), room.w, room.h, aspect_);
+    const ViewRect wanted = options.width > 0 && options.height > 0
+                                ? ViewRect{0, 0, options.width, options.height}
+                                : window_for_scale(options.scale, options.aspect);
+    const ViewRect size = window_that_fits(wanted, room.w, room.h, aspect_);
+    started_width_ = size.width;
+    started_height_ = size.height;
+    started_fullscreen_ = options.fullscreen;
     windowed_ = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
                  int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), size.width, size.height};
     window_ = SDL_CreateWindow("Zabrik", windowed_.x, windowed_.y, size.width, size.height,
@@ -156,6 +177,11 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     }
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
     if (options.fullscreen) set_fullscreen(true);
+    gamepads_ =
+        std::make_unique<Gamepads>(options.controls.buttons, [this](uint8_t make_code, bool down) {
+            const KeyInfo* info = key_with_code(make_code);
+            key_event(make_code, down, info ? info->plain : 0);
+        });
     SDL_StopTextInput();
     argb_.resize(std::size_t(kTextColumns) * 8 * kScreenHeight);
     text_pixels_.resize(argb_.size());
@@ -250,7 +276,7 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
         if (down) save_screenshot(platform);
         return;
     }
-    const uint8_t make = make_code_of(code);
+    const uint8_t make = key_map_[code];
     if (make == 0) return;
     char character = 0;
     if (const KeyInfo* info = key_with_code(make)) {
@@ -259,7 +285,25 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
         if (letter && (key.keysym.mod & KMOD_CAPS)) shift = !shift;
         character = shift ? info->shifted : info->plain;
     }
-    pending_.push_back({make, down, character});
+    key_event(make, down, character);
+}
+
+void SdlDevice::key_event(uint8_t make_code, bool down, char character) {
+    int& holders = holders_[make_code & 0x7F];
+    if (down && holders++ > 0) return;
+    if (!down && (holders == 0 || --holders > 0)) return;
+    pending_.push_back({make_code, down, character});
+}
+
+WindowChanges SdlDevice::window_changes() const {
+    WindowChanges changes;
+    changes.fullscreen = fullscreen();
+    changes.fullscreen_changed = changes.fullscreen != started_fullscreen_;
+    changes.width = windowed_.w;
+    changes.height = windowed_.h;
+    if (!changes.fullscreen) SDL_GetWindowSize(window_, &changes.width, &changes.height);
+    changes.size_changed = changes.width != started_width_ || changes.height != started_height_;
+    return changes;
 }
 
 void SdlDevice::set_fullscreen(bool on) {
@@ -289,6 +333,7 @@ void SdlDevice::set_fullscreen(bool on) {
 }
 
 void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
+    if (gamepads_ && gamepads_->handle(event)) return;
     switch (event.type) {
         case SDL_QUIT:
             quit_ = true;

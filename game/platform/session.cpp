@@ -6,18 +6,30 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "common/data_path.h"
 #include "game/platform/device.h"
 #include "game/platform/device_factory.h"
 #include "game/platform/failure.h"
 #include "game/platform/harness.h"
+#include "game/platform/settings.h"
 
 namespace zb {
 
 int run_zabrik(int argc, const char* const* argv, const GameBody& game, const GameFiles& files) {
     ParsedOptions parsed = parse_options(argc, argv, std::cout, std::cerr);
     if (!parsed.run) return parsed.exit_status;
+    // A window run starts from the player's settings, the options over them; a headless run
+    // depends on nothing but its options.
+    std::optional<SettingsFile> settings;
+    if (!parsed.options.headless && !settings_path().empty()) {
+        settings.emplace(settings_path(), "zabrik", std::cerr);
+        settings->load(kDefaultSettings);
+        Options base;
+        read_settings(*settings, base);
+        parsed = parse_options(argc, argv, std::cout, std::cerr, base);
+    }
     const Options& options = parsed.options;
 
     // Before any window: a game without its files says what it looked for.
@@ -71,6 +83,14 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
         status = 1;
     }
     harness.finish(platform);
+    // A file that could not be read was warned about at the start, and stays as it is.
+    if (settings && settings->readable()) {
+        const WindowChanges changes = device->window_changes();
+        if (changes.fullscreen_changed || changes.size_changed) {
+            remember_window(*settings, changes);
+            if (!settings->save(error)) std::cerr << "zabrik: " << error << '\n';
+        }
+    }
     trace_file.close();
     std::cout << platform.text_screen() << std::flush;
     return status;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -66,7 +67,7 @@ TEST(Window, AKeySentToTheWindowReachesTheGame) {
     XServer x;
     if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
     zbtest::ScratchDir dir;
-    const std::string env = "DISPLAY=" + x.display() + " ";
+    const std::string env = x.env();
     const std::string run = env + WINDOW_PROBE + " --screenshot end:" + dir.path("end.png") +
                             " --record " + dir.path("rec.keys") + " > " + dir.path("out.txt") +
                             " 2>&1 & echo $!";
@@ -112,7 +113,7 @@ TEST(Window, FullscreenAndBackShowsThePictureAtTheWindowSizeAgain) {
     RgbPicture reference;
     ASSERT_TRUE(read_png(dir.path("ref.png"), reference));
 
-    const std::string env = "DISPLAY=" + x.display() + " ";
+    const std::string env = x.env();
     const std::string pid = trimmed(capture(env + WINDOW_PROBE + " > /dev/null 2>&1 & echo $!"));
     const std::string window = trimmed(capture(
         env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
@@ -187,9 +188,11 @@ TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
 // The window probe on a test X server, started with `options`; ended when the object goes.
 class ProbeWindow {
   public:
-    ProbeWindow(const XServer& x, const std::string& options)
-        : env_("DISPLAY=" + x.display() + " ") {
-        pid_ = trimmed(capture(env_ + WINDOW_PROBE + " " + options + " >/dev/null 2>&1 & echo $!"));
+    ProbeWindow(const XServer& x, const std::string& options,
+                const std::string& errors = "/dev/null")
+        : env_(x.env()) {
+        pid_ = trimmed(capture(env_ + WINDOW_PROBE + " " + options + " >/dev/null 2>" + errors +
+                               " & echo $!"));
         id_ = trimmed(capture(
             env_ + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
         if (!id_.empty()) {
@@ -197,11 +200,15 @@ class ProbeWindow {
             capture(env_ + "xdotool windowfocus --sync " + id_);
         }
     }
-    ~ProbeWindow() {
+    ~ProbeWindow() { end(); }
+    // Ends the run as a player would, by a key, and waits for the program to finish.
+    void end() {
+        if (pid_.empty()) return;
         capture(env_ + "xdotool key --window " + id_ + " a");
         for (int i = 0; i < 30 && capture("kill -0 " + pid_ + " 2>&1").empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         capture("kill " + pid_ + " 2>/dev/null");
+        pid_.clear();
     }
     ProbeWindow(const ProbeWindow&) = delete;
     ProbeWindow& operator=(const ProbeWindow&) = delete;
@@ -374,6 +381,73 @@ TEST(Window, FullscreenUnderAWindowManagerFillsTheScreenAndComesBack) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(same(back, placed)) << text_of(back) << " instead of " << text_of(placed);
     }
+}
+
+// Waits up to five seconds for the window to have `want` as its place and size.
+bool placed_at(const ProbeWindow& window, const zb::ViewRect& want, zb::ViewRect& got) {
+    for (int i = 0; i < 25 && !same(got = window.geometry(), want); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return same(got, want);
+}
+
+// What the player changes in the window is in the settings file after the run and in effect
+// at the next start; an option wins for its run only; a broken file warns, the game starts
+// with the defaults and leaves the file as it is.
+TEST(Window, SettingsRememberWhatThePlayerChangedInTheWindow) {
+    XServer x("1920x1080x24");
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    zbtest::ScratchDir dir;
+    const std::string settings = x.config_home() + "/zabrik/zabrik.toml";
+    const zb::ViewRect full{0, 0, 1920, 1080}, window_at{480, 180, 960, 720};
+    zb::ViewRect got{};
+    {
+        ProbeWindow window(x, "");
+        ASSERT_TRUE(window.opened());
+        EXPECT_NE(zbtest::read_file(settings).find("scaling = \"sharp\""), std::string::npos)
+            << "a first start writes the default file";
+        window.keys("alt+Return");
+        EXPECT_TRUE(placed_at(window, full, got)) << text_of(got);
+    }
+    EXPECT_NE(zbtest::read_file(settings).find("\nfullscreen = true\n"), std::string::npos)
+        << zbtest::read_file(settings);
+    {
+        ProbeWindow window(x, "");
+        ASSERT_TRUE(window.opened());
+        EXPECT_TRUE(placed_at(window, full, got)) << "starts in fullscreen: " << text_of(got);
+        window.keys("alt+Return");
+        EXPECT_TRUE(placed_at(window, window_at, got)) << text_of(got);
+        capture(x.env() + "xdotool search --name '^Zabrik$' windowsize %1 1000 750");
+        EXPECT_TRUE(placed_at(window, {480, 180, 1000, 750}, got)) << text_of(got);
+    }
+    const std::string remembered = zbtest::read_file(settings);
+    EXPECT_NE(remembered.find("\nfullscreen = false\n"), std::string::npos) << remembered;
+    EXPECT_NE(remembered.find("\nsize = [1000, 750]\n"), std::string::npos) << remembered;
+    EXPECT_NE(remembered.find("# Start in fullscreen"), std::string::npos) << "comments stay";
+    {
+        ProbeWindow window(x, "--fullscreen --scale 2");
+        ASSERT_TRUE(window.opened());
+        EXPECT_TRUE(placed_at(window, full, got)) << text_of(got);
+    }
+    EXPECT_EQ(zbtest::read_file(settings), remembered) << "an option is for its run only";
+    {
+        ProbeWindow window(x, "");
+        ASSERT_TRUE(window.opened());
+        EXPECT_TRUE(placed_at(window, {460, 165, 1000, 750}, got)) << text_of(got);
+    }
+
+    const std::string broken = "[window]\nscale = 2\nfullscreen = \n";
+    {
+        std::ofstream(settings) << broken;
+        ProbeWindow window(x, "", dir.path("err.txt"));
+        ASSERT_TRUE(window.opened());
+        EXPECT_TRUE(placed_at(window, window_at, got)) << "the default size: " << text_of(got);
+        window.keys("alt+Return");
+        EXPECT_TRUE(placed_at(window, full, got)) << text_of(got);
+    }
+    const std::string warning = zbtest::read_file(dir.path("err.txt"));
+    EXPECT_EQ(warning.rfind("zabrik: " + settings + ":3: ", 0), 0u) << warning;
+    EXPECT_EQ(warning.find('\n'), warning.size() - 1) << warning;
+    EXPECT_EQ(zbtest::read_file(settings), broken);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A private virtual X server for the window tests and benchmarks: started on a free display,
 // stopped when the object goes. display() is empty where Xvfb or xdotool are missing or the
 // server does not start, and where a window manager was asked for and openbox is missing.
+// env() also gives the programs run on it a settings folder of their own, empty at first, so
+// that no player's settings change a test and no test leaves settings behind.
 #pragma once
 
 #include <signal.h>
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 class XServer {
@@ -37,8 +40,11 @@ class XServer {
         close(fds[0]);
         if (n > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
         if (manager == Manager::Openbox && !display_.empty()) start_openbox();
+        std::string folder = (std::filesystem::temp_directory_path() / "zbx-XXXXXX").string();
+        if (mkdtemp(folder.data())) config_home_ = folder;
     }
     ~XServer() {
+        if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
         if (manager_pid_ > 0) {
             kill(manager_pid_, SIGTERM);
             waitpid(manager_pid_, nullptr, 0);
@@ -52,6 +58,11 @@ class XServer {
     XServer& operator=(const XServer&) = delete;
 
     const std::string& display() const { return display_; }
+    const std::string& config_home() const { return config_home_; }
+    // The start of a command line run on this server.
+    std::string env() const {
+        return "DISPLAY=" + display_ + " XDG_CONFIG_HOME=" + config_home_ + " ";
+    }
 
   private:
     // Ready once its own window is there; display() is emptied if it never comes.
@@ -71,4 +82,5 @@ class XServer {
     pid_t pid_ = -1;
     pid_t manager_pid_ = -1;
     std::string display_;
+    std::string config_home_;
 };

@@ -1,7 +1,8 @@
 # Shared by the window tests (sourced): a private X server, and a private copy of the game
 # beside a music program that only records its arguments in $work/music.log.
 #   need_tools TOOL...   exit 77 (skipped) when one of them is missing
-#   start_x_server       exports DISPLAY, or exits 77 when no X server starts
+#   start_x_server       exports DISPLAY and an empty XDG_CONFIG_HOME, or exits 77 when no X
+#                        server starts
 #   make_game_copy Z R   $work/bin/zabrik (copy of Z), $work/bin/music, $work/game with the
 #                        data files of run directory R and music and the score on
 #   find_window          sets $window to the game's window, or fails
@@ -34,7 +35,9 @@ start_x_server() {
   while [ ! -s "$work/display" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
   [ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
   DISPLAY=:$(cat "$work/display")
-  export DISPLAY
+  # Settings of the test's own, so that no player's settings change it.
+  XDG_CONFIG_HOME=$work/config
+  export DISPLAY XDG_CONFIG_HOME
 }
 
 make_game_copy() {
