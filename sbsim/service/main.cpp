@@ -4,6 +4,10 @@
 #include "sbsim/service/control.h"
 #include "sbsim/service/options.h"
 
+#ifndef ZB_VERSION
+#define ZB_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
     using namespace sbsim::service;
     std::string error;
@@ -21,6 +25,10 @@ int main(int argc, char** argv) {
             return show_status();
         case Command::help:
             std::fputs(usage_text, stdout);
+            std::fputs(help_text, stdout);
+            return 0;
+        case Command::version:
+            std::puts("sbsim " ZB_VERSION);
             return 0;
     }
     return 2;

@@ -5,14 +5,30 @@
 namespace sbsim::service {
 
 const char* const usage_text =
-    "usage: sbsim start [--foreground] [--output auto|sdl|null|wav:FILE] [--soundfont FILE]\n"
-    "                   [--fm-emulator nuked|fast] [--without fm|midi|fm-buffer|midi-buffer]...\n"
-    "                   [--log FILE]\n"
-    "       sbsim stop\n"
-    "       sbsim status\n"
-    "       sbsim --help\n"
+    "Usage: sbsim start [OPTION]...\n"
+    "  or:  sbsim stop\n"
+    "  or:  sbsim status\n"
+    "  or:  sbsim --help | --version\n"
     "start installs the sound driver for this user (in the background unless --foreground),\n"
     "stop removes it, status says whether it is installed and what it plays.\n";
+
+const char* const help_text =
+    "\n"
+    "Options of start:\n"
+    "  --foreground          run in the terminal instead of the background\n"
+    "  --output WHERE        auto: the sound device, or silence with correct timing where\n"
+    "                        there is none (default); sdl; null; wav:FILE to record\n"
+    "  --soundfont FILE      the General MIDI sound font for MIDI music\n"
+    "  --fm-emulator KIND    nuked: the accurate FM chip emulator (default); fast\n"
+    "  --without PART        act as if fm, midi, fm-buffer or midi-buffer were missing;\n"
+    "                        may be given more than once\n"
+    "  --log FILE            write one JSON object per request served to FILE\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "The driver listens on $XDG_RUNTIME_DIR/sbsim/socket (else /tmp/sbsim-UID/socket)\n"
+    "and answers only its own user. Under systemd, sbsim.socket starts it on demand:\n"
+    "systemctl --user enable --now sbsim.socket\n";
 
 namespace {
 
@@ -20,9 +36,10 @@ struct CommandName {
     std::string_view name;
     Command command;
 };
-constexpr CommandName commands[] = {{"start", Command::start},   {"stop", Command::stop},
-                                    {"status", Command::status}, {"--help", Command::help},
-                                    {"-h", Command::help},       {"help", Command::help}};
+constexpr CommandName commands[] = {{"start", Command::start},      {"stop", Command::stop},
+                                    {"status", Command::status},    {"--help", Command::help},
+                                    {"-h", Command::help},          {"help", Command::help},
+                                    {"--version", Command::version}};
 
 struct Missing {
     std::string_view name;

@@ -6,7 +6,7 @@
 
 namespace sbsim::service {
 
-enum class Command { start, stop, status, help };
+enum class Command { start, stop, status, help, version };
 
 struct ServiceOptions {
     Command command = Command::status;
@@ -25,5 +25,6 @@ struct ServiceOptions {
 std::optional<ServiceOptions> parse_command_line(int argc, char** argv, std::string& error);
 
 extern const char* const usage_text;
+extern const char* const help_text;  // after usage_text for --help: the options explained
 
 }  // namespace sbsim::service

@@ -74,6 +74,24 @@ TEST(NoDriver, MusicPrintsNothingAndDoesNothing) {
     EXPECT_EQ(stale.status, 0);
 }
 
+// --help and --version answer alone and ask the driver nothing; anywhere else, or beside
+// other words, they are words without a "/" and skipped as ever.
+TEST(Usage, HelpAndVersionAloneAnswerWithoutTheDriver) {
+    PrivateDriver d;
+    d.start();
+    const std::size_t before = d.mark();
+    const auto help = d.music({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: music /OPTION")) << help.out;
+    EXPECT_NE(help.out.find("/PLAY:NAME"), std::string::npos);
+    const auto version = d.music({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("music ")) << version.out;
+    EXPECT_TRUE(d.log_since(before).empty()) << "no request for either";
+    EXPECT_EQ(d.music({"--help", "/stop"}).out, "");
+    EXPECT_EQ(d.music({"/stop", "--version"}).out, "");
+}
+
 // Messages that need no music playing, each against a fresh driver started with `driver`.
 TEST(Messages, AppearOnlyAfterDebugWithTheirKindWord) {
     const std::string cmf = zbtest::cmf_file(96, "");

@@ -292,8 +292,12 @@ TEST(Driver, HelpGoesToStandardOutputAndSucceeds) {
     for (const char* asked : {"--help", "-h", "help"}) {
         const auto help = d.sbsim({asked});
         EXPECT_EQ(help.status, 0) << asked;
-        EXPECT_TRUE(help.out.starts_with("usage: sbsim start")) << asked;
+        EXPECT_TRUE(help.out.starts_with("Usage: sbsim start")) << asked;
+        EXPECT_NE(help.out.find("--version"), std::string::npos) << asked;
     }
+    const auto version = d.sbsim({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("sbsim ")) << version.out;
     EXPECT_EQ(d.sbsim({"status"}).status, 3);  // asking for help installs nothing
 }
 
