@@ -10,7 +10,7 @@
 namespace zb {
 
 bool write_png(const std::string& path, std::span<const uint8_t> pixels, int width, int height,
-               std::span<const uint32_t> palette, int scale, std::string* error) {
+               std::span<const uint32_t> palette, int scale, std::string* error, int transparent) {
     auto set_error = [&](const std::string& what) {
         if (error) *error = path + ": " + what;
         return false;
@@ -23,7 +23,8 @@ bool write_png(const std::string& path, std::span<const uint8_t> pixels, int wid
 
     // Made before the setjmp: libpng's error return jumps past any destructor after it.
     const int out_w = width * scale, out_h = height * scale;
-    std::vector<png_byte> row(std::size_t(out_w) * 3);
+    const int channels = transparent >= 0 ? 4 : 3;
+    std::vector<png_byte> row(std::size_t(out_w) * channels);
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -33,16 +34,20 @@ bool write_png(const std::string& path, std::span<const uint8_t> pixels, int wid
         return set_error("cannot encode PNG");
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, out_w, out_h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, out_w, out_h, 8,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
 
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < out_w; ++x) {
-            uint32_t c = palette[pixels[std::size_t(y) * width + x / scale]];
-            row[x * 3 + 0] = level_to_8bit(c & 0xFF);
-            row[x * 3 + 1] = level_to_8bit((c >> 8) & 0xFF);
-            row[x * 3 + 2] = level_to_8bit((c >> 16) & 0xFF);
+            const uint8_t index = pixels[std::size_t(y) * width + x / scale];
+            const uint32_t c = palette[index];
+            png_byte* out = &row[std::size_t(x) * channels];
+            out[0] = level_to_8bit(c & 0xFF);
+            out[1] = level_to_8bit((c >> 8) & 0xFF);
+            out[2] = level_to_8bit((c >> 16) & 0xFF);
+            if (channels == 4) out[3] = index == transparent ? 0 : 255;
         }
         for (int r = 0; r < scale; ++r) png_write_row(png, row.data());
     }
