@@ -102,8 +102,8 @@ TEST(Window, AKeySentToTheWindowReachesTheGame) {
 // Without a window manager nothing brings the window back from fullscreen; the picture must
 // still come back at the window's own size, not at the screen's.
 TEST(Window, FullscreenAndBackShowsThePictureAtTheWindowSizeAgain) {
-    XServer x;
-    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    XServer server;
+    if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
     if (capture("command -v import >/dev/null && echo yes") != "yes\n")
         GTEST_SKIP() << "no import (ImageMagick) here";
     zbtest::ScratchDir dir;
@@ -113,7 +113,7 @@ TEST(Window, FullscreenAndBackShowsThePictureAtTheWindowSizeAgain) {
     RgbPicture reference;
     ASSERT_TRUE(read_png(dir.path("ref.png"), reference));
 
-    const std::string env = x.env();
+    const std::string env = server.env();
     const std::string pid = trimmed(capture(env + WINDOW_PROBE + " > /dev/null 2>&1 & echo $!"));
     const std::string window = trimmed(capture(
         env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));

@@ -118,8 +118,8 @@ TEST_P(LevelProof, CompletesEveryLevelUpToItByItsExitWithAllBoots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelProof, testing::Range(1, int(shipped_levels().size()) + 1),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "level_" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& level) {
+                             return "level_" + std::to_string(level.param);
                          });
 
 }  // namespace
