@@ -450,4 +450,30 @@ TEST(Window, SettingsRememberWhatThePlayerChangedInTheWindow) {
     EXPECT_EQ(zbtest::read_file(settings), broken);
 }
 
+// A host key bound in the settings file reaches the game as the game's key it stands for,
+// character and all, and is recorded as that key.
+TEST(Window, ABoundKeyArrivesAsTheGamesKey) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    zbtest::ScratchDir dir;
+    std::filesystem::create_directories(x.config_home() + "/zabrik");
+    std::ofstream(x.config_home() + "/zabrik/zabrik.toml") << "[keys]\nA = [\"Q\"]\n";
+    const std::string env = x.env();
+    const std::string pid =
+        trimmed(capture(env + WINDOW_PROBE + " --record " + dir.path("rec.keys") + " > " +
+                        dir.path("out.txt") + " 2>&1 & echo $!"));
+    const std::string window = trimmed(capture(
+        env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    capture(env + "xdotool windowfocus --sync " + window + " key q");
+    for (int i = 0; i < 50 && capture("kill -0 " + pid + " 2>&1").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    capture("kill " + pid + " 2>/dev/null");
+    EXPECT_EQ(zbtest::read_file(dir.path("out.txt")), "key a\n");
+    const std::string record = zbtest::read_file(dir.path("rec.keys"));
+    EXPECT_NE(record.find(" down A\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find(" Q\n"), std::string::npos) << record;
+}
+
 }  // namespace
