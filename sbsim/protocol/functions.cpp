@@ -1,15 +1,26 @@
 #include "sbsim/protocol/functions.h"
 
+#include <cstddef>
+
 namespace sbsim::protocol {
 
 namespace {
 
-struct FunctionName {
-    Function function;
+template <class F>
+struct Named {
+    F function;
     const char* name;
 };
 
-constexpr FunctionName function_names[] = {
+template <class F, std::size_t n>
+const char* name_in(const Named<F> (&table)[n], uint16_t bx) {
+    for (const Named<F>& f : table) {
+        if (number(f.function) == bx) return f.name;
+    }
+    return nullptr;
+}
+
+constexpr Named<Function> function_names[] = {
     {Function::music_available, "music_available"},
     {Function::driver_entry, "driver_entry"},
     {Function::music_status, "music_status"},
@@ -28,12 +39,7 @@ constexpr FunctionName function_names[] = {
     {Function::midi_format, "midi_format"},
 };
 
-struct EntryFunctionName {
-    EntryFunction function;
-    const char* name;
-};
-
-constexpr EntryFunctionName entry_function_names[] = {
+constexpr Named<EntryFunction> entry_function_names[] = {
     {EntryFunction::clock_divisor, "clock_divisor"},
     {EntryFunction::transpose, "transpose"},
     {EntryFunction::repeat, "repeat"},
@@ -42,17 +48,11 @@ constexpr EntryFunctionName entry_function_names[] = {
 }  // namespace
 
 const char* function_name(uint16_t bx) {
-    for (const FunctionName& f : function_names) {
-        if (number(f.function) == bx) return f.name;
-    }
-    return nullptr;
+    return name_in(function_names, bx);
 }
 
 const char* entry_function_name(uint16_t bx) {
-    for (const EntryFunctionName& f : entry_function_names) {
-        if (number(f.function) == bx) return f.name;
-    }
-    return nullptr;
+    return name_in(entry_function_names, bx);
 }
 
 }  // namespace sbsim::protocol
