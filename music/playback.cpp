@@ -111,9 +111,9 @@ void set_repeat(Player& p, const std::string& value) {
 }
 
 void set_midi_format(Player& p, const std::string& value) {
-    static const char* const format_names[] = {"GENERAL", "BASIC", "EXTENDED"};
-    for (int format = 2; format >= 0; --format) {
-        if (value.size() >= 3 && value.compare(0, 3, format_names[format], 3) == 0) {
+    using sbsim::protocol::midi_format_names;
+    for (int format = sbsim::protocol::midi_format_count - 1; format >= 0; --format) {
+        if (value.size() >= 3 && value.compare(0, 3, midi_format_names[format], 3) == 0) {
             p.sbsim.sbsim_call(Function::midi_format, static_cast<uint16_t>(format));
             return;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 namespace sbsim::protocol {
 
@@ -52,6 +53,10 @@ constexpr uint16_t nothing_to_do = 1;
 constexpr uint16_t fm_bit = 1;
 constexpr uint16_t midi_bit = 16;
 constexpr uint16_t music_bits = fm_bit | midi_bit;
+
+// The MIDI formats midi_format selects, by number.
+inline constexpr const char* midi_format_names[] = {"GENERAL", "BASIC", "EXTENDED"};
+inline constexpr auto midi_format_count = static_cast<uint16_t>(std::size(midi_format_names));
 
 // The PC timer's input clock in Hz, which EntryFunction::clock_divisor divides.
 constexpr long timer_clock_hz = 1193180;

@@ -27,8 +27,7 @@ constexpr uint16_t driver_segment = 0xC800;
 constexpr uint16_t buffer_segment = 0x9000;
 
 const char* format_name(uint16_t format) {
-    static const char* const names[] = {"GENERAL", "BASIC", "EXTENDED"};
-    return format < 3 ? names[format] : "?";
+    return format < protocol::midi_format_count ? protocol::midi_format_names[format] : "?";
 }
 
 }  // namespace
@@ -175,7 +174,9 @@ void Driver::current_marker(Call& c) {
 void Driver::select_midi_format(Call& c) {
     const uint16_t format = c.request.ax;
     c.out.ax = on_engine(*c.kind, nothing_to_do, [this, format](MusicEngine&) -> uint16_t {
-        if (format > 2 || midi_formats_ == nullptr) return nothing_to_do;
+        if (format >= protocol::midi_format_count || midi_formats_ == nullptr) {
+            return nothing_to_do;
+        }
         midi_formats_->set_midi_format(static_cast<midi::MidiFormat>(format));
         return 0;
     });
