@@ -29,8 +29,9 @@ class MusicEngine {
     // The number of the marker last passed (FM controller 0x66); 0 once the music has ended.
     virtual int marker() const = 0;
 
-    // Driver entry point: 4 clock divisor (1193180 / rate), 5 transposition in semitones,
-    // 15 repeat count (65535 = until stopped).
+    // What the entry point's functions set (protocol::EntryFunction): the clock divisor of the
+    // timer's input clock, the transposition in semitones, the repeat count (65535 = until
+    // stopped).
     virtual void set_clock_divisor(uint16_t divisor) = 0;
     virtual void set_transpose(int semitones) = 0;
     virtual void set_repeat(uint16_t count) = 0;

@@ -9,6 +9,7 @@
 #include "sbsim/fm/cmf_file.h"
 #include "sbsim/fm/fm_voices.h"
 #include "sbsim/fm/opl_chip.h"
+#include "sbsim/protocol/functions.h"
 #include "sbsim/sequencer/player.h"
 
 namespace sbsim {
@@ -32,8 +33,6 @@ constexpr uint8_t controller_all_notes_off = 0x7B;
 // What marker() answers while music plays and no marker has been passed yet: any value but 0,
 // which means the music has ended.
 constexpr int marker_none_yet = 0xFFFF;
-// The PC timer's input clock, which the driver's clock divisor divides.
-constexpr double pit_hz = 1193180.0;
 // The chip's samples to full scale: the game's tune then plays as loud as its MIDI version
 // does on the synthesizer, with the headroom that gives.
 constexpr float chip_scale = 0.65f / 32768.0f;
@@ -83,7 +82,7 @@ class FmEngine final : public MusicEngine, private seq::Sink {
     int marker() const override { return player_.playing() || player_.paused() ? marker_ : 0; }
 
     void set_clock_divisor(uint16_t divisor) override {
-        player_.set_tick_rate(pit_hz / (divisor == 0 ? 65536.0 : divisor));  // 0 counts as 65536
+        player_.set_tick_rate(protocol::divisor_clock_hz(divisor));
     }
     void set_transpose(int semitones) override {
         player_.set_transpose(std::clamp(semitones, -127, 127));

@@ -60,6 +60,11 @@ inline constexpr auto midi_format_count = static_cast<uint16_t>(std::size(midi_f
 
 // The PC timer's input clock in Hz, which EntryFunction::clock_divisor divides.
 constexpr long timer_clock_hz = 1193180;
+
+// The music clock a divisor gives; 0 is the timer's full count, 65536.
+constexpr double divisor_clock_hz(uint16_t divisor) {
+    return static_cast<double>(timer_clock_hz) / (divisor == 0 ? 65536.0 : divisor);
+}
 // Where an FM music buffer holds the loaded file's own clock in ticks per second.
 constexpr uint16_t fm_clock_word_offset = 12;
 

@@ -256,10 +256,8 @@ uint16_t Driver::buffer_word(uint16_t buffer, uint16_t offset) const {
 std::string Driver::settings(const KindState& k) const {
     std::string text;
     if (&k == &fm_) {
-        // A divisor of 0 is the timer's full count, 65536.
         const double hz = k.divisor_set
-                              ? static_cast<double>(protocol::timer_clock_hz) /
-                                    (k.divisor == 0 ? 65536.0 : k.divisor)
+                              ? protocol::divisor_clock_hz(k.divisor)
                               : buffer_word(k.buffer_number, protocol::fm_clock_word_offset);
         char clock[32];
         std::snprintf(clock, sizeof clock, ", clock %.1f Hz", hz);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sbsim/fm/fm_engine.h"
+#include "sbsim/protocol/functions.h"
 #include "tests/sbsim_fm/audio_probe.h"
 #include "tests/sbsim_fm/fixtures.h"
 
@@ -62,7 +63,7 @@ TEST_P(Emulators, DoublingTheClockHalvesTheTimeBetweenNotes) {
         return on.size() < 2 ? 0.0 : double(on[3] - on[0]) / 3 / rate;
     };
     double own = interval(0);  // the file's 96 ticks per second
-    double doubled = interval(1193180 / 192);
+    double doubled = interval(sbsim::protocol::timer_clock_hz / 192);
     EXPECT_NEAR(own, 0.25, 0.006);
     EXPECT_NEAR(doubled, 0.125, 0.006);
 }
