@@ -88,6 +88,14 @@ TEST(Tune, ASongLongerThanTheFilesCanHoldIsRefused) {
     }
 }
 
+TEST(Tune, ALongRepeatedLineIsReadWhole) {
+    // 256 bars of eighth-note drum hits, the longest pattern there is, from one line.
+    auto tune = zb::music::read_tune(
+        std::string(header) + "pattern A bars=256\n k ((x.)*8)*256\nend\nsong A\n", "t");
+    EXPECT_EQ(tune.notes.size(), 256u * 8);
+    EXPECT_EQ(tune.length, 256u * 192);
+}
+
 TEST(Tune, TiesChordsAndRepeatsMakeTheRightNotes) {
     auto tune = zb::music::read_tune(std::string(header) +
                                          "pattern A bars=1\n p [c4 e4]:4 -:4 (g4:8)*2 r:4\n"
