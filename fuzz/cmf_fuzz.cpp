@@ -8,7 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const auto engine = sbsim::make_fm_engine(48000, sbsim::FmEmulator::fast);
     const std::span<const uint8_t> bytes(data, size);
-    (void)sbsim::fm::cmf_ticks_per_second(bytes);
     if (!sbsim::fm::read_cmf(bytes)) return 0;
     if (!engine->load({data, data + size})) return 0;
     engine->set_repeat(65535);
