@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "fuzz_support.h"
 #include "music/run_options.h"
@@ -24,17 +22,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    std::vector<std::string> arguments;
-    std::string word;
-    for (const char c : zbfuzz::text(data, size)) {
-        if (c == ' ' || c == '\0') {
-            if (!word.empty()) arguments.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) arguments.push_back(word);
-    music::run_options(arguments);
+    music::run_options(music::command_words(zbfuzz::text(data, size)));
     return 0;
 }

@@ -1,11 +1,6 @@
 // The setup file, and the music command the game makes of it.
-#include "fuzz_support.h"
-#include "game/game.h"
-#include "game/platform/failure.h"
-#include "game/platform/harness.h"
-#include "game/platform/headless_device.h"
-#include "game/platform/platform.h"
 #include "game/shell/setup_file.h"
+#include "game_platform.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zbfuzz::enter_private_folder();
@@ -13,16 +8,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static zb::Harness harness;
-    static zb::HeadlessDevice device(harness, 0);
-    static zb::Platform platform(device);
-    zb::Game game(platform);
-    zbfuzz::write_file("setup.zb", zbfuzz::text(data, size));
-    try {
+    zbfuzz::read_data_file("setup.zb", zbfuzz::text(data, size), [](zb::Game& game) {
         zb::read_setup_file(game);
         (void)zb::music_play_command(game);
-    } catch (const zb::RunTimeFailure&) {
-    }
-    platform.close_all_files();
+    });
     return 0;
 }

@@ -49,21 +49,9 @@ int main(int argc, char** argv) {
         std::cout << "music " << ZB_VERSION << '\n';
         return 0;
     }
-    // The command tail is split at blanks only, as the command interpreter hands it over: a
-    // tab stays inside its argument, where read_number skips it.
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        std::string word;
-        for (const char* c = argv[i];; ++c) {
-            if (*c == ' ' || *c == '\0') {
-                if (!word.empty()) arguments.push_back(word);
-                word.clear();
-                if (*c == '\0') break;
-            } else {
-                word += *c;
-            }
-        }
-    }
+    std::string tail;
+    for (int i = 1; i < argc; ++i) (tail += argv[i]) += ' ';
+    const std::vector<std::string> arguments = music::command_words(tail);
     music::run_options(arguments);
     return 0;
 }

@@ -64,6 +64,21 @@ bool parse_option(const std::string& argument, Option& option) {
     return false;
 }
 
+std::vector<std::string> command_words(std::string_view tail) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : tail) {
+        if (c != ' ' && c != '\0') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
 void run_options(const std::vector<std::string>& arguments) {
     SbsimLink sbsim;
     if (!sbsim.find_sbsim()) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "music/player.h"
@@ -23,6 +24,10 @@ struct Option {
     std::string value;
 };
 bool parse_option(const std::string& argument, Option& option);
+
+// The command tail split at blanks only, as the command interpreter hands it over: a tab stays
+// inside its argument, where read_number skips it. A NUL ends a word as a blank does.
+std::vector<std::string> command_words(std::string_view tail);
 
 void run_options(const std::vector<std::string>& arguments);
 
