@@ -71,7 +71,18 @@ void Harness::deliver_due(Platform& platform, int64_t step) {
     while (next_key_ < setup_.keys.size() && setup_.keys[next_key_].tick <= step) {
         const KeyEvent& e = setup_.keys[next_key_++];
         deliver(platform, step, e.down, *e.key, e.key->plain);
+        std::erase(script_held_, e.key);
+        if (e.down) script_held_.push_back(e.key);
     }
+}
+
+void Harness::release_script_keys(Platform& platform, int64_t step) {
+    if (script_released_ || !script_ended() || setup_.keys.empty() ||
+        step <= setup_.keys.back().tick)
+        return;
+    script_released_ = true;
+    for (const KeyInfo* key : script_held_) deliver(platform, step, false, *key, 0);
+    script_held_.clear();
 }
 
 void Harness::finish(const Platform& platform) {

@@ -40,6 +40,9 @@ class Harness {
     // A key delivered at `step` and recorded: a real keyboard's, or one of the script.
     void deliver(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
     bool script_ended() const { return next_key_ == setup_.keys.size(); }
+    // For the window, where play goes on after the script: at the first step after the
+    // script's last key, every key it left held goes up, and is recorded so.
+    void release_script_keys(Platform& platform, int64_t step);
     bool has_tick_limit() const { return setup_.tick_limit.has_value(); }
     // End screenshots; closes the record.
     void finish(const Platform& platform);
@@ -51,6 +54,8 @@ class Harness {
 
     HarnessSetup setup_;
     std::size_t next_key_ = 0;
+    std::vector<const KeyInfo*> script_held_;
+    bool script_released_ = false;
     KeyRecorder recorder_;
 };
 

@@ -361,7 +361,10 @@ void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
 
 void SdlDevice::catch_up(Platform& platform) {
     const int64_t now = real_step();
-    while (served_step_ < now) harness_.step_reached(platform, ++served_step_);
+    while (served_step_ < now) {
+        harness_.step_reached(platform, ++served_step_);
+        harness_.release_script_keys(platform, served_step_);
+    }
     for (const PendingKey& key : pending_) {
         if (const KeyInfo* info = key_with_code(key.make_code))
             harness_.deliver(platform, served_step_, key.down, *info, key.character);
