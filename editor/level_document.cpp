@@ -160,8 +160,9 @@ std::string LevelDocument::text() const {
                 if (title_changed && !title_written && !c.title.empty())
                     out += "title: " + c.title + line_end_;
                 for (const auto& [ch, code] : added_legend_) {
-                    const bool used = std::any_of(c.map.begin(), c.map.end(), [ch](auto& row) {
-                        return row.find(ch) != std::string::npos;
+                    const char letter = ch;  // a structured binding cannot be captured
+                    const bool used = std::any_of(c.map.begin(), c.map.end(), [letter](auto& row) {
+                        return row.find(letter) != std::string::npos;
                     });
                     if (used)
                         out +=
@@ -170,7 +171,9 @@ std::string LevelDocument::text() const {
                 out += line.text + line.end;
                 break;
             case LineKind::MapRow:
-                out += c.map[line.row];
+                // An unchanged row as it was read: the reader takes a row with stray line-end
+                // bytes, and those stay.
+                out += c.map[line.row] == original_.map[line.row] ? line.text : c.map[line.row];
                 if (line.row == kMapRows - 1 && !had_overlays_ && any_overlay) {
                     out += line_end_ + "overlays:" + line_end_;
                     for (int r = 0; r < kMapRows; ++r)
@@ -180,7 +183,10 @@ std::string LevelDocument::text() const {
                 }
                 break;
             case LineKind::OverlayRow:
-                out += c.overlays[line.row] + line.end;
+                out +=
+                    (c.overlays[line.row] == original_.overlays[line.row] ? line.text
+                                                                          : c.overlays[line.row]) +
+                    line.end;
                 break;
             case LineKind::Verbatim:
                 out += line.text + line.end;
