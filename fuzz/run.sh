@@ -19,7 +19,7 @@ trap 'rm -rf "$scratch"' EXIT
 # Seeds that live in the source tree are read where they are.
 sources_of() {
     case "$1" in
-        level_source) echo "$here/../data/levels" ;;
+        level_source | level_document) echo "$here/../data/levels" ;;
         tune) echo "$here/../data/music" ;;
         key_script) echo "$here/../tests/play/proofs" ;;
     esac

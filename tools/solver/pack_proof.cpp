@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -197,7 +198,13 @@ bool split_pack_proof(const std::string& script, std::vector<PackLevel>& levels,
                 error = std::to_string(number) + ": a level heading needs 'from tick T: NAME'";
                 return false;
             }
-            t0 = std::stoll(line.substr(from + 11, colon - from - 11));
+            const char* first = line.data() + from + 11;
+            const char* last = line.data() + colon;
+            const auto [end, ec] = std::from_chars(first, last, t0);
+            if (ec != std::errc{} || end != last || t0 < 0) {
+                error = std::to_string(number) + ": no tick in the level heading";
+                return false;
+            }
             // The port carries over from the level before; the first frame ignores it.
             const Port held = levels.empty() ? Port::Neutral : levels.back().route.back();
             levels.push_back({line.substr(colon + 2), {held}});
