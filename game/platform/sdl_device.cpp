@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "game/platform/failure.h"
@@ -25,6 +26,8 @@ namespace zb {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTitle = "Zabrik";
 
 double local_time_of_day() {
     const auto now = std::chrono::system_clock::now();
@@ -91,6 +94,9 @@ class SdlDevice : public Device {
     void show(SDL_Texture* picture, int width);  // into the window, as the scaling mode asks
     SDL_Texture* enlarged(int width, int height);
     void save_screenshot(const Platform& platform);
+    // A message in the title for two seconds; then the title is the game's name again.
+    void show_in_title(const std::string& message);
+    void restore_title();
 
     Harness& harness_;
     bool aspect_;
@@ -109,6 +115,7 @@ class SdlDevice : public Device {
     std::array<uint8_t, SDL_NUM_SCANCODES> key_map_{};  // host key to make code, 0 none
     std::array<int, 128> holders_{};                    // sources holding each make code
     std::unique_ptr<Gamepads> gamepads_;
+    std::optional<Clock::time_point> title_until_;
     bool started_fullscreen_ = false;
     int started_width_ = 0, started_height_ = 0;
 
@@ -162,7 +169,7 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     started_fullscreen_ = options.fullscreen;
     windowed_ = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
                  int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), size.width, size.height};
-    window_ = SDL_CreateWindow("Zabrik", windowed_.x, windowed_.y, size.width, size.height,
+    window_ = SDL_CreateWindow(kTitle, windowed_.x, windowed_.y, size.width, size.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_) {
@@ -249,6 +256,17 @@ SDL_Texture* SdlDevice::enlarged(int width, int height) {
     return enlarged_;
 }
 
+void SdlDevice::show_in_title(const std::string& message) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+    title_until_ = Clock::now() + std::chrono::seconds(2);
+}
+
+void SdlDevice::restore_title() {
+    if (!title_until_ || Clock::now() < *title_until_) return;
+    SDL_SetWindowTitle(window_, kTitle);
+    title_until_.reset();
+}
+
 void SdlDevice::save_screenshot(const Platform& platform) {
     std::string error;
     const std::string folder = screenshot_folder(error);
@@ -258,7 +276,9 @@ void SdlDevice::save_screenshot(const Platform& platform) {
     }
     const std::string path = new_screenshot_path(folder, std::time(nullptr));
     if (write_screenshot(platform, path, 1, &error)) {
-        std::cout << path << std::endl;
+        const std::string message = "Screenshot saved: " + path;
+        std::cout << message << std::endl;
+        show_in_title(message);
     } else {
         std::cerr << "zabrik: " << error << '\n';
     }
@@ -389,6 +409,7 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
                                        std::chrono::duration<double>(steps_to_seconds(target)));
     for (;;) {
         present(platform);
+        restore_title();
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(platform, event);
         if (quit_) throw QuitRequested{};

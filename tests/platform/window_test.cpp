@@ -157,7 +157,12 @@ TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
         env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
     ASSERT_FALSE(window.empty()) << "the window did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    capture(env + "xdotool windowfocus --sync " + window + " key F12 key F12 sleep 0.3 key a");
+    capture(env + "xdotool windowfocus --sync " + window + " key F12 key F12 sleep 0.3");
+    // The title says so for two seconds.
+    const std::string title = trimmed(capture(env + "xdotool getwindowname " + window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    const std::string title_later = trimmed(capture(env + "xdotool getwindowname " + window));
+    capture(env + "xdotool key --window " + window + " a");
     for (int i = 0; i < 50 && capture("kill -0 " + pid + " 2>&1").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     capture("kill " + pid + " 2>/dev/null");
@@ -180,8 +185,15 @@ TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
     std::istringstream out(zbtest::read_file(dir.path("out.txt")));
     std::set<std::string> printed;
     std::string line;
-    for (int i = 0; i < shots && std::getline(out, line); ++i) printed.insert(line);
+    const std::string said = "Screenshot saved: ";
+    for (int i = 0; i < shots && std::getline(out, line); ++i) {
+        EXPECT_EQ(line.rfind(said, 0), 0u) << line;
+        printed.insert(line.substr(std::min(line.size(), said.size())));
+    }
     EXPECT_EQ(printed, saved);
+    EXPECT_EQ(title.rfind("Zabrik - " + said, 0), 0u) << title;
+    EXPECT_EQ(saved.count(title.substr(std::min(title.size(), 9 + said.size()))), 1u) << title;
+    EXPECT_EQ(title_later, "Zabrik");
     EXPECT_TRUE(std::getline(out, line) && line == "key a") << line;
 }
 
