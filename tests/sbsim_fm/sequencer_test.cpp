@@ -244,3 +244,47 @@ TEST(Player, StopSilencesAndPlayStartsOver) {
     EXPECT_EQ(rec.notes_on().size(), 2u);
     EXPECT_DOUBLE_EQ(player.position_ticks(), 0.1);
 }
+
+// Events owed at once beyond a burst are played late, a quarter of an event each frame; what
+// real music asks (a burst, then a few events a second) plays on its frame.
+TEST(Player, EventsBeyondABurstWaitForTheFramesThatEarnThem) {
+    constexpr std::size_t burst = static_cast<std::size_t>(sbsim::seq::event_burst);
+    std::vector<zb::music::TimedMessage> storm;
+    for (int i = 0; i < 3000; ++i) storm.push_back({0, {0x90, uint8_t(i % 128), 100}});
+    Recorder rec;
+    Player player(rec, 1000);
+    player.set_tick_rate(100);
+    player.load(timeline_of(storm, 100000));
+    player.play();
+    player.run(1);
+    EXPECT_EQ(rec.notes_on().size(), burst);  // the burst, at frame 0
+    player.run(400);
+    EXPECT_EQ(rec.notes_on().size(), burst + 100);
+
+    Recorder fine;
+    Player real(fine, 1000);
+    real.set_tick_rate(100);
+    std::vector<zb::music::TimedMessage> chord;
+    for (int i = 0; i < 500; ++i)
+        chord.push_back({10, {uint8_t(0x90 | i % 16), uint8_t(i / 16), 1}});
+    real.load(timeline_of(chord, 20));
+    real.play();
+    real.run(200);
+    ASSERT_EQ(fine.notes_on().size(), 500u);
+    for (const auto& s : fine.notes_on()) EXPECT_EQ(s.frame, 100u);
+}
+
+// Music shorter than a frame, repeated for ever, starts once a frame, not once for each time
+// it would fit in the frame.
+TEST(Player, APassShorterThanAFrameStartsOnceAFrame) {
+    Recorder rec;
+    Player player(rec, 100);
+    player.set_tick_rate(1000000);  // 10000 ticks a frame, the music one tick long
+    player.load(timeline_of({{0, {0x90, 60, 100}}}, 1));
+    player.set_repeat(sbsim::seq::repeat_forever);
+    player.play();
+    player.run(1000);
+    EXPECT_LE(rec.notes_on().size(), 1000u);
+    EXPECT_GE(rec.notes_on().size(), 100u);
+    EXPECT_TRUE(player.playing());
+}

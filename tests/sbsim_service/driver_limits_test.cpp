@@ -195,6 +195,14 @@ TEST_P(EventStorm, TheDriverAnswersAndStopsAtOnce) {
     EXPECT_EQ(d.sbsim({"status"}).out.find("playing"), std::string::npos);
 }
 
+TEST_P(EventStorm, SbsimStopRemovesTheDriverAtOnce) {
+    start_storm();
+    const RunResult stopped = d.sbsim({"stop"});
+    EXPECT_EQ(stopped.out, "sbsim: removed\n");
+    EXPECT_LT(stopped.took, 100ms);
+    EXPECT_EQ(d.sbsim({"status"}).status, 3);  // not installed
+}
+
 TEST_P(EventStorm, ATerminationSignalEndsTheDriverAtOnce) {
     start_storm();
     const pid_t pid = d.driver_pid();
