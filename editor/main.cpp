@@ -46,6 +46,7 @@ Options:
 
 Mouse: the left button paints the chosen tile, dragging paints a line; the right button
 picks the tile under the pointer; the wheel or a click on the tile bar chooses a tile.
+
 Keys:
   arrows, Space, Enter   move the cell cursor, paint there, pick there
   PgUp, PgDn, [ ]        choose the tile before or after
@@ -59,6 +60,7 @@ Keys:
   F6                     replay the route found
   F1                     the keys, one line at a time
   F10                    leave (twice when changes are unsaved)
+
 The checker's verdict stands in the status line after every change and on standard
 output; the cells it names are marked.
 Exit status: 0; 1 when the level cannot be read or no window opens; 2 for wrong use.
