@@ -2,6 +2,7 @@
 // audio side holds it while rendering, the service holds it while it calls an engine.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,11 @@ class Mixer {
     // passed through the soft limiter.
     void render(float* stereo, std::size_t frames);
 
+    // The music's volume in per cent, 0 to 100: a gain after the limiter, so that the level
+    // is exactly proportional to it. Takes effect with the next buffer.
+    void set_volume(int percent);
+    int volume() const { return volume_; }
+
     // Frames rendered so far: the sound position of what is played now. Read under the lock.
     uint64_t frames_rendered() const { return frames_rendered_; }
 
@@ -34,6 +40,7 @@ class Mixer {
     std::mutex lock_;
     std::vector<MusicEngine*> engines_;
     uint64_t frames_rendered_ = 0;
+    std::atomic<int> volume_{100};
     std::chrono::steady_clock::time_point rendered_at_{};
 };
 

@@ -107,7 +107,7 @@ std::optional<Request> decode_request(std::span<const uint8_t> payload) {
     } else if (kind == static_cast<uint8_t>(RequestKind::own)) {
         r.kind = RequestKind::own;
         const uint8_t own = in.u8();
-        if (own < 1 || own > 3) return std::nullopt;
+        if (own < 1 || own > 4) return std::nullopt;
         r.own = static_cast<OwnRequest>(own);
         r.buffer = in.u16();
         r.offset = in.u16();

@@ -26,6 +26,7 @@ enum class OwnRequest : uint8_t {
     buffer_word = 1,  // the 16-bit word at `offset` of music buffer `buffer`
     status = 2,       // a readable account of what the driver holds
     remove = 3,       // the driver ends
+    volume = 4,       // the music's volume becomes `offset` per cent (0 to 100), at once
 };
 
 struct Registers {

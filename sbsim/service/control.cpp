@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <thread>
 
+#include "common/settings_file.h"
+#include "common/xdg_dirs.h"
 #include "sbsim/protocol/client.h"
 #include "sbsim/protocol/runtime_folder.h"
 #include "sbsim/service/installation.h"
@@ -23,6 +26,28 @@ namespace sbsim::service {
 namespace {
 
 constexpr char ready_mark = '+';
+
+const char* const default_settings =
+    "# The sound driver's settings. `sbsim volume PERCENT` changes the volume and keeps it\n"
+    "# here; `sbsim start --volume PERCENT` sets one for a single run.\n"
+    "\n"
+    "[output]\n"
+    "# The music's volume in per cent, 0 to 100.\n"
+    "volume = 100\n";
+
+// $XDG_CONFIG_HOME/sbsim/sbsim.toml; "" without a home folder.
+std::string settings_path() {
+    const std::string config = zb::xdg::config_home();
+    return config.empty() ? std::string() : config + "/sbsim/sbsim.toml";
+}
+
+// The volume kept in the settings, 100 where there is none.
+int kept_volume() {
+    if (settings_path().empty()) return 100;
+    zb::SettingsFile file(settings_path(), "sbsim", std::cerr);
+    file.load(default_settings);
+    return int(file.integer("output", "volume", 0, 100).value_or(100));
+}
 
 // An open lock file; `held` when this process got the lock.
 struct Lock {
@@ -55,8 +80,9 @@ int serve(const ServiceOptions& o, int ready) {
     std::string error;
     std::unique_ptr<Installation> installed = Installation::make(o, error);
     if (!installed) return fail(error);
-    Server server(installed->driver(), log);
+    Server server(installed->driver(), installed->mixer(), log);
     if (!server.listen(error)) return fail(error);
+    installed->mixer().set_volume(o.volume ? *o.volume : kept_volume());
     installed->start_sound();
     if (chdir("/") != 0) return fail("cannot leave the working folder");
     if (ready >= 0) {
@@ -152,6 +178,38 @@ int stop_driver() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::puts("sbsim: removed");
+    return 0;
+}
+
+int set_volume(int percent) {
+    const std::string path = settings_path();
+    if (path.empty()) {
+        std::fputs("sbsim: no home folder to keep the volume in\n", stderr);
+    } else {
+        zb::SettingsFile file(path, "sbsim", std::cerr);
+        file.load(default_settings);
+        file.set("output", "volume", std::to_string(percent));
+        std::string error;
+        if (!file.save(error)) {
+            std::fprintf(stderr, "sbsim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    protocol::Client client;
+    protocol::Request volume;
+    volume.kind = protocol::RequestKind::own;
+    volume.own = protocol::OwnRequest::volume;
+    volume.offset = uint16_t(percent);
+    if (!client.connect()) {
+        std::printf("sbsim: volume %d %%, from the next start (not installed)\n", percent);
+        return 0;
+    }
+    const std::optional<protocol::Answer> answer = client.call(volume);
+    if (!answer) {
+        std::printf("sbsim: volume %d %%, from the next start (installed, but busy)\n", percent);
+        return 4;
+    }
+    std::puts(answer->text.c_str());
     return 0;
 }
 

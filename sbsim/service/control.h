@@ -10,5 +10,7 @@ namespace sbsim::service {
 int start_driver(const ServiceOptions& options);
 int stop_driver();
 int show_status();
+// Keeps `percent` in the settings and gives it to a running driver at once.
+int set_volume(int percent);
 
 }  // namespace sbsim::service

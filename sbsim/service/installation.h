@@ -19,6 +19,7 @@ class Installation {
     ~Installation();
 
     Driver& driver() { return *driver_; }
+    Mixer& mixer() { return *mixer_; }
     void start_sound() { output_->start(*mixer_); }
 
   private:

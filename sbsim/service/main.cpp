@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
             return stop_driver();
         case Command::status:
             return show_status();
+        case Command::volume:
+            return set_volume(*options->volume);
         case Command::help:
             std::fputs(usage_text, stdout);
             std::fputs(help_text, stdout);

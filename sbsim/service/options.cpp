@@ -1,5 +1,6 @@
 #include "sbsim/service/options.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace sbsim::service {
@@ -8,9 +9,11 @@ const char* const usage_text =
     "Usage: sbsim start [OPTION]...\n"
     "  or:  sbsim stop\n"
     "  or:  sbsim status\n"
+    "  or:  sbsim volume PERCENT\n"
     "  or:  sbsim --help | --version\n"
     "start installs the sound driver for this user (in the background unless --foreground),\n"
-    "stop removes it, status says whether it is installed and what it plays.\n";
+    "stop removes it, status says whether it is installed and what it plays; volume sets\n"
+    "the music's volume (0 to 100) at once and keeps it for the next start.\n";
 
 const char* const help_text =
     "\n"
@@ -23,6 +26,8 @@ const char* const help_text =
     "  --without PART        act as if fm, midi, fm-buffer or midi-buffer were missing;\n"
     "                        may be given more than once\n"
     "  --log FILE            write one JSON object per request served to FILE\n"
+    "  --volume PERCENT      the music's volume for this run, 0 to 100 (else the one kept in\n"
+    "                        $XDG_CONFIG_HOME/sbsim/sbsim.toml, else 100)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
@@ -36,10 +41,10 @@ struct CommandName {
     std::string_view name;
     Command command;
 };
-constexpr CommandName commands[] = {{"start", Command::start},      {"stop", Command::stop},
-                                    {"status", Command::status},    {"--help", Command::help},
-                                    {"-h", Command::help},          {"help", Command::help},
-                                    {"--version", Command::version}};
+constexpr CommandName commands[] = {{"start", Command::start},   {"stop", Command::stop},
+                                    {"status", Command::status}, {"volume", Command::volume},
+                                    {"--help", Command::help},   {"-h", Command::help},
+                                    {"help", Command::help},     {"--version", Command::version}};
 
 struct Missing {
     std::string_view name;
@@ -93,6 +98,24 @@ std::optional<ServiceOptions> parse_command_line(int argc, char** argv, std::str
         error = "unknown command \"" + std::string(command) + "\"";
         return std::nullopt;
     }
+    // A volume in per cent, 0 to 100.
+    auto percent = [&error](std::string_view text) -> std::optional<int> {
+        int value = -1;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc{} && end == text.data() + text.size() && value >= 0 && value <= 100)
+            return value;
+        error = "the volume is a whole number from 0 to 100, not \"" + std::string(text) + "\"";
+        return std::nullopt;
+    };
+    if (o.command == Command::volume) {
+        if (argc != 3) {
+            error = "volume takes one number, from 0 to 100";
+            return std::nullopt;
+        }
+        o.volume = percent(argv[2]);
+        if (!o.volume) return std::nullopt;
+        return o;
+    }
     for (int i = 2; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (o.command != Command::start) {
@@ -114,6 +137,11 @@ std::optional<ServiceOptions> parse_command_line(int argc, char** argv, std::str
             value = argv[i + 1];
         }
         bool taken = false;
+        if (name == "--volume") {
+            o.volume = percent(value);
+            if (!o.volume) return std::nullopt;
+            taken = true;
+        }
         if (name == "--without") {
             taken = set_without(o, value);
             if (!taken) error = "--without takes fm, midi, fm-buffer or midi-buffer";

@@ -6,7 +6,7 @@
 
 namespace sbsim::service {
 
-enum class Command { start, stop, status, help, version };
+enum class Command { start, stop, status, volume, help, version };
 
 struct ServiceOptions {
     Command command = Command::status;
@@ -14,7 +14,8 @@ struct ServiceOptions {
     std::string output = "auto";  // auto | sdl | null | wav:FILE
     std::string soundfont;        // empty: the engine's default
     std::string fm_emulator = "nuked";
-    std::string log_file;  // empty: no log
+    std::string log_file;       // empty: no log
+    std::optional<int> volume;  // start: for this run; volume: the new one. Per cent.
     bool without_fm = false;
     bool without_midi = false;
     bool without_fm_buffer = false;

@@ -61,7 +61,8 @@ Answer refusal(const char* why) {
 
 }  // namespace
 
-Server::Server(Driver& driver, RequestLog& log) : driver_(driver), log_(log) {}
+Server::Server(Driver& driver, Mixer& mixer, RequestLog& log)
+    : driver_(driver), mixer_(mixer), log_(log) {}
 
 Server::~Server() {
     for (Connection& c : clients_) drop(c);
@@ -236,7 +237,11 @@ Answer Server::serve(const Request& r, int file) {
                 log_.buffer_word(r.buffer, r.offset, a.out.ax);
             } else if (r.own == protocol::OwnRequest::status) {
                 log_.own("status");
-                a.text = driver_.describe();
+                a.text = driver_.describe() + "volume: " + std::to_string(mixer_.volume()) + " %\n";
+            } else if (r.own == protocol::OwnRequest::volume) {
+                log_.own("volume");
+                mixer_.set_volume(r.offset);
+                a.text = "sbsim: volume " + std::to_string(mixer_.volume()) + " %";
             } else {
                 log_.own("remove");
                 removed_ = true;

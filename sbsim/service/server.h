@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sbsim/audio/mixer.h"
 #include "sbsim/service/driver.h"
 #include "sbsim/service/request_log.h"
 
@@ -13,7 +14,7 @@ namespace sbsim::service {
 
 class Server {
   public:
-    Server(Driver& driver, RequestLog& log);
+    Server(Driver& driver, Mixer& mixer, RequestLog& log);
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     ~Server();
@@ -47,6 +48,7 @@ class Server {
     void drop_expired();
 
     Driver& driver_;
+    Mixer& mixer_;
     RequestLog& log_;
     int listen_fd_ = -1;
     int signal_fd_ = -1;

@@ -79,6 +79,7 @@ RunResult PrivateDriver::run(const std::string& program, const std::vector<std::
         }
         if (chdir(work_.c_str()) != 0) _exit(126);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config().c_str(), 1);  // settings of its own
         std::vector<char*> argv = {const_cast<char*>(program.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -50,6 +50,8 @@ class PrivateDriver {
     void write_file(const std::string& relative, const std::string& bytes) const;
     const std::filesystem::path& work() const { return work_; }
     const std::filesystem::path& runtime() const { return runtime_; }
+    // $XDG_CONFIG_HOME of the programs it runs.
+    std::filesystem::path config() const { return root_ / "config"; }
 
     // Log lines written so far; `mark()` then `log_since(mark)` gives one run's requests.
     std::vector<std::string> log() const;

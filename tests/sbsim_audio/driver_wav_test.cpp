@@ -3,7 +3,9 @@
 // the paced output puts each one at about the same place in the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "tests/sbsim_fm/audio_probe.h"
 #include "tests/sbsim_fm/fixtures.h"
@@ -80,4 +82,49 @@ TEST(DriverWav, TheGameStartLinePlaysItsTune) {
     int rate = 0;
     auto s = d.finish(rate);
     EXPECT_GT(probe::rms(seconds(s, rate, play.second + 0.2, play.second + 1.4)), 0.02);
+}
+
+// `sbsim volume` changes the level at once while music plays: half the volume is half the
+// amplitude; status shows it, and the next start keeps it unless --volume says otherwise for
+// that run.
+TEST(DriverWav, VolumeChangesTheLevelAtOnceAndIsKept) {
+    WavDriver d({"--without", "midi", "--volume", "100"});
+    d.file("HELD.CMF", fixture::held_note(69, 9600));
+    auto play = d.music({"/PLAY:HELD"});
+    d.wait_until(play.second + 1.0);
+    const double before = d.since();
+    const zbtest::RunResult set = d.sbsim({"volume", "50"});
+    const double after = d.since();
+    EXPECT_EQ(set.status, 0);
+    EXPECT_EQ(set.out, "sbsim: volume 50 %\n");
+    EXPECT_NE(d.status().find("volume: 50 %\n"), std::string::npos) << d.status();
+    d.wait_until(after + 1.0);
+    int rate = 0;
+    auto s = d.finish(rate);
+    ASSERT_GT(rate, 0);
+    const double u = d.start_took;
+    const double full = probe::rms(seconds(s, rate, play.second + 0.3, before - u));
+    const double half = probe::rms(seconds(s, rate, after + 0.1, after + 0.9 - u));
+    std::cout << "volume 100: rms " << full << ", volume 50: rms " << half << "\n";
+    ASSERT_GT(full, 0.01);
+    EXPECT_NEAR(half / full, 0.5, 0.005);
+
+    auto read = [&] {
+        std::ifstream in(d.settings());
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string kept = read();
+    EXPECT_NE(kept.find("\nvolume = 50\n"), std::string::npos) << kept;
+    ASSERT_EQ(d.start_silent({"--without", "midi"}).status, 0);
+    EXPECT_NE(d.status().find("volume: 50 %\n"), std::string::npos) << d.status();
+    d.sbsim({"stop"});
+    ASSERT_EQ(d.start_silent({"--without", "midi", "--volume", "80"}).status, 0);
+    EXPECT_NE(d.status().find("volume: 80 %\n"), std::string::npos) << d.status();
+    d.sbsim({"stop"});
+    EXPECT_EQ(read(), kept) << "--volume is for its run only";
+    for (const char* wrong : {"101", "-1", "half"}) {
+        const zbtest::RunResult r = d.sbsim({"volume", wrong});
+        EXPECT_EQ(r.status, 2) << wrong;
+    }
+    EXPECT_EQ(read(), kept);
 }

@@ -59,6 +59,12 @@ class WavDriver {
         double now = since();
         if (t > now) std::this_thread::sleep_for(std::chrono::duration<double>(t - now));
     }
+    RunResult sbsim(const std::vector<std::string>& arguments) { return driver_.sbsim(arguments); }
+    // After finish(): the same user's driver again, without sound.
+    RunResult start_silent(const std::vector<std::string>& options) {
+        return driver_.start(options);
+    }
+    std::filesystem::path settings() const { return driver_.config() / "sbsim" / "sbsim.toml"; }
     // What `sbsim status` says now.
     std::string status() { return driver_.sbsim({"status"}).out; }
     // Runs `music` and returns its standard output.
