@@ -152,6 +152,10 @@ class EventStorm : public ::testing::TestWithParam<bool> {
     // Starts the storm of MIDI (true) or FM (false) and lets it run for a while.
     void start_storm() {
         ASSERT_EQ(d.start().status, 0);
+        // What starting each program costs on this machine with the driver idle: the storm may
+        // add at most 100 ms to it (a loaded machine or a sanitizer build starts them slowly).
+        sbsim_idle = d.sbsim({"status"}).took;
+        music_idle = d.music({"/stop"}).took;
         midi = GetParam();
         if (!midi) {
             d.write_file("STORM.CMF", storm_cmf());
@@ -176,6 +180,8 @@ class EventStorm : public ::testing::TestWithParam<bool> {
 
     PrivateDriver d;
     bool midi = false;
+    Clock::duration sbsim_idle{};
+    Clock::duration music_idle{};
 };
 
 TEST_P(EventStorm, TheDriverAnswersAndStopsAtOnce) {
@@ -188,10 +194,10 @@ TEST_P(EventStorm, TheDriverAnswersAndStopsAtOnce) {
     // The programs, from start to end, while the storm plays.
     const RunResult shown = d.sbsim({"status"});
     EXPECT_NE(shown.out.find("playing STORM."), std::string::npos) << shown.out;
-    EXPECT_LT(shown.took, 100ms);
+    EXPECT_LT(shown.took, sbsim_idle + 100ms);
     const RunResult stopped = d.music({"/stop"});
     EXPECT_EQ(stopped.status, 0);
-    EXPECT_LT(stopped.took, 100ms);
+    EXPECT_LT(stopped.took, music_idle + 100ms);
     EXPECT_EQ(d.sbsim({"status"}).out.find("playing"), std::string::npos);
 }
 
@@ -199,7 +205,7 @@ TEST_P(EventStorm, SbsimStopRemovesTheDriverAtOnce) {
     start_storm();
     const RunResult stopped = d.sbsim({"stop"});
     EXPECT_EQ(stopped.out, "sbsim: removed\n");
-    EXPECT_LT(stopped.took, 100ms);
+    EXPECT_LT(stopped.took, sbsim_idle + 100ms);
     EXPECT_EQ(d.sbsim({"status"}).status, 3);  // not installed
 }
 
