@@ -4,11 +4,14 @@
 set -eu
 
 build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libadplug-dev libfluidsynth-dev \
-libtomlplusplus-dev timgm6mb-soundfont console-setup-linux"
+libtomlplusplus-dev libsystemd-dev timgm6mb-soundfont console-setup-linux"
 # GoogleTest and Google Benchmark only for ZB_BUILD_TESTS and ZB_BUILD_BENCHMARKS; clang and
-# its fuzzer runtime for the fuzz targets.
+# its fuzzer runtime for the fuzz targets; help2man for the man pages, and what checks an
+# installation and its Debian package (systemd for systemd-socket-activate, util-linux for
+# setpriv).
 test_pkgs="libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick openbox \
-openttd-openmsx clang-format clang libclang-rt-14-dev"
+openttd-openmsx clang-format clang libclang-rt-14-dev help2man man-db desktop-file-utils \
+appstream lintian dpkg-dev systemd util-linux"
 
 case "${1:-build}" in
   build) wanted="$build_pkgs" ;;

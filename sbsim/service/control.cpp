@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "sbsim/service/installation.h"
 #include "sbsim/service/request_log.h"
 #include "sbsim/service/server.h"
+#include "sbsim/service/systemd_socket.h"
 #include "sbsim/service/termination.h"
 
 namespace sbsim::service {
@@ -122,6 +124,12 @@ int start_driver(const ServiceOptions& o) {
     }
     if (!lock.held) {
         std::puts("sbsim: already installed");
+        return 0;
+    }
+    // systemd listens for the driver (sbsim.socket) and starts it with the first request;
+    // a driver of our own would take that socket's place.
+    if (getenv("LISTEN_FDS") == nullptr && someone_listens_at(protocol::socket_path())) {
+        std::puts("sbsim: installed on demand (sbsim.socket)");
         return 0;
     }
     if (o.foreground) return serve(o, -1);

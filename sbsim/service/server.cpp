@@ -14,6 +14,7 @@
 
 #include "sbsim/protocol/functions.h"
 #include "sbsim/protocol/runtime_folder.h"
+#include "sbsim/service/systemd_socket.h"
 #include "sbsim/service/termination.h"
 
 namespace sbsim::service {
@@ -68,7 +69,7 @@ Server::~Server() {
     for (Connection& c : clients_) drop(c);
     if (listen_fd_ >= 0) {
         close(listen_fd_);
-        unlink(path_.c_str());
+        if (!passed_) unlink(path_.c_str());  // systemd's socket stays for the next start
     }
     if (signal_fd_ >= 0) close(signal_fd_);
 }
@@ -88,6 +89,12 @@ bool Server::listen(std::string& error) {
         return false;
     }
     std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    if (const int passed = take_passed_socket(path_, error); passed != 0) {
+        passed_ = passed > 0;
+        listen_fd_ = passed;
+        // Private whoever made it; the peer check below holds for its clients as for ours.
+        return passed_ && chmod(path_.c_str(), 0600) == 0;
+    }
     unlink(path_.c_str());
 
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -20,7 +20,7 @@ class Server {
     ~Server();
 
     // Binds the socket in the runtime folder; the caller holds the folder's lock, so a socket
-    // file found there is stale and removed.
+    // file found there is stale and removed. A socket systemd passes is taken instead.
     bool listen(std::string& error);
     // Serves until a client asks the driver to go or a termination signal arrives (the
     // caller blocks those signals in every thread before starting any).
@@ -54,6 +54,7 @@ class Server {
     int signal_fd_ = -1;
     std::string path_;
     bool removed_ = false;
+    bool passed_ = false;  // the socket is systemd's: it stays when the driver goes
     std::vector<Connection> clients_;
     std::chrono::steady_clock::time_point accept_pause_until_{};
     bool full_ = false;  // connections wait in the backlog for a slot
