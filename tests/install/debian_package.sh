@@ -1,0 +1,52 @@
+#!/bin/sh
+# The Debian package as a maintainer checks it: built by CPack, its contents and fields,
+# lintian without errors, and the unpacked tree playing as an installed one does.
+# Usage: debian_package.sh BUILD_DIR PROOF_KEYS
+set -eu
+build=$1
+proof=$2
+. "$(dirname "$0")/install_fixture.sh"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$scratch/cpack.log")"
+deb=$(ls "$scratch"/package/zabrik_*.deb)
+
+dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
+for path in ./usr/games/zabrik ./usr/games/music ./usr/games/sbsim \
+    ./usr/share/zabrik/zbla.pix ./usr/share/zabrik/pal.stp ./usr/share/zabrik/levels.zb \
+    ./usr/share/zabrik/setup.zb ./usr/share/zabrik/zabrik.cmf ./usr/share/zabrik/zabrik.mid \
+    ./usr/share/applications/org.zabrik.Zabrik.desktop \
+    ./usr/share/metainfo/org.zabrik.Zabrik.metainfo.xml \
+    ./usr/share/man/man6/zabrik.6.gz ./usr/share/man/man1/music.1.gz \
+    ./usr/share/man/man1/sbsim.1.gz ./usr/lib/systemd/user/sbsim.socket \
+    ./usr/lib/systemd/user/sbsim.service ./usr/share/doc/zabrik/copyright \
+    ./usr/share/doc/zabrik/changelog.gz; do
+    grep -qx "$path" "$scratch/contents" || fail "the package lacks $path"
+done
+for size in 16 32 48 64 128 256; do
+    grep -qx "./usr/share/icons/hicolor/${size}x$size/apps/org.zabrik.Zabrik.png" \
+        "$scratch/contents" || fail "the package lacks the $size pixel icon"
+done
+! grep -q 'test\|bench\|zb_' "$scratch/contents" || fail "tools or tests packaged"
+
+[ "$(dpkg-deb -f "$deb" Package)" = zabrik ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
+dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "Depends not from dpkg-shlibdeps"
+dpkg-deb -f "$deb" Recommends | grep -q 'soundfont' || fail "no sound font recommended"
+dpkg-deb -I "$deb" postinst | grep -q 'enable sbsim.socket' || fail "postinst enables nothing"
+dpkg-deb -I "$deb" postrm | grep -q 'disable sbsim.socket' || fail "postrm undoes nothing"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/sbsim.service |
+    grep -qx 'ExecStart=/usr/games/sbsim start --foreground' || fail "service runs the wrong program"
+
+if command -v lintian >/dev/null; then
+    lintian "$deb" >"$scratch/lintian" 2>&1 || true
+    cat "$scratch/lintian"
+    ! grep -q '^E:' "$scratch/lintian" || fail "lintian reports errors"
+else
+    echo "lintian not installed: not run (scripts/deps.sh test installs it)"
+fi
+
+dpkg -x "$deb" "$scratch/root"
+completes_level "$scratch/root/usr/games/zabrik"
+[ -f "$scratch/home/.config/zabrik/setup.zb" ] || fail "no per-user setup.zb"
+echo "Debian package: ok"
