@@ -13,6 +13,23 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -LE soak
 # The driver's soak on its own, so that its figures show.
 build/tests/soak/driver_soak
 
+# ./play.sh leaves the player's settings alone: an edit of build/run/setup.zb survives a run.
+# Its driver runs in a runtime folder of its own and is removed after.
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+cp build/run/setup.zb "$runtime/kept.zb"
+printf '01\r\n' >build/run/setup.zb
+status=0
+XDG_RUNTIME_DIR="$runtime" ./play.sh --headless --ticks 5 >/dev/null 2>&1 || status=$?
+XDG_RUNTIME_DIR="$runtime" build/run/sbsim stop >/dev/null
+edited=$(od -c build/run/setup.zb)
+cp "$runtime/kept.zb" build/run/setup.zb
+rm -rf "$runtime"
+if [ "$status" -ne 124 ] || [ "$edited" != "$(printf '01\r\n' | od -c)" ]; then
+  echo "test.sh: ./play.sh (exit $status) did not keep the edited build/run/setup.zb" >&2
+  exit 1
+fi
+
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE=ON -DZB_WERROR=ON \
   -DZB_BUILD_TESTS=ON -DZB_BUILD_BENCHMARKS=ON
 cmake --build build-sanitize -j"$jobs"
