@@ -7,6 +7,11 @@
 #                        data files of run directory R and music and the score on
 #   find_window          sets $window to the game's window, or fails
 #   press KEY            held a little longer than a frame, so the game's port sees it down
+#   wait_for_game N      waits up to N tenths of a second for $game_pid to end; sets $status
+#   expect_orderly_end   exit status 0, the exit text, and title, menu and play frames in
+#                        $work/trace.jsonl
+#   expect_replay KEYS [OPTION]...
+#                        KEYS replayed headless (with the options) gives $work/trace.jsonl
 #   fail MESSAGE
 # Sets $work (removed at exit); kills $game_pid and the X server at exit.
 
@@ -59,6 +64,32 @@ find_window() {
   done
   [ -n "$window" ] || fail "no window"
   xdotool windowfocus --sync "$window"
+}
+
+wait_for_game() {
+  i=0
+  while kill -0 "$game_pid" 2>/dev/null && [ $i -lt "$1" ]; do sleep 0.1; i=$((i + 1)); done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+  wait "$game_pid"
+  status=$?
+  game_pid=
+}
+
+expect_orderly_end() {
+  [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
+  [ "$(cat "$work/out")" = "$(printf '\n  Exiting to DOS !')" ] || fail "text screen: $(cat "$work/out")"
+  for phase in title menu play; do
+    grep -q "\"phase\":\"$phase\"" "$work/trace.jsonl" || fail "no $phase frame in the trace"
+  done
+}
+
+expect_replay() {
+  keys=$1
+  shift
+  "$work/bin/zabrik" --headless --keys "$keys" "$@" --trace "$work/replay.jsonl" \
+    >"$work/replay.out" 2>"$work/replay.err"
+  cmp -s "$work/trace.jsonl" "$work/replay.jsonl" ||
+    fail "the replayed trace differs: $(cat "$work/replay.err"; diff "$work/trace.jsonl" "$work/replay.jsonl" | head -5)"
 }
 
 press() {

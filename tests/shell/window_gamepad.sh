@@ -32,23 +32,11 @@ cd "$work/game"
   >"$work/out" 2>"$work/err" &
 game_pid=$!
 find_window  # SDL hands pad events only to a window with the focus
-i=0
-while kill -0 "$game_pid" 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end by the pad's F10: $(tail -3 "$work/record.keys")"
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
-[ "$(cat "$work/out")" = "$(printf '\n  Exiting to DOS !')" ] || fail "text screen: $(cat "$work/out")"
-for phase in title menu play; do
-  grep -q "\"phase\":\"$phase\"" "$work/trace.jsonl" || fail "no $phase frame in the trace"
-done
+wait_for_game 200
+expect_orderly_end
 # The pad's presses as the game got them: PC keys, each down then up.
 keys=$(grep -v '^#' "$work/record.keys" | awk '{print $2, $3}' | tr '\n' ',')
 expected='down Up,up Up,down Space,up Space,down Down,up Down,down Up,up Up,down Space,up Space,down Right,up Right,down Up,up Up,down F10,'
 [ "$keys" = "$expected" ] || fail "recorded keys: $keys"
-"$work/bin/zabrik" --headless --keys "$work/record.keys" --trace "$work/replay.jsonl" \
-  >"$work/replay.out" 2>"$work/replay.err" || fail "replay: $(cat "$work/replay.err")"
-cmp -s "$work/trace.jsonl" "$work/replay.jsonl" ||
-  fail "the replayed trace differs: $(diff "$work/trace.jsonl" "$work/replay.jsonl" | head -5)"
+expect_replay "$work/record.keys"
 echo "gamepad walk passed"

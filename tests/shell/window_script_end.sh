@@ -17,11 +17,7 @@ cd "$work/game"
 "$work/bin/zabrik" --keys "$work/walk.keys" --ticks 110 --trace "$work/trace.jsonl" \
   --record "$work/record.keys" >"$work/out" 2>"$work/err" &
 game_pid=$!
-i=0
-while kill -0 "$game_pid" 2>/dev/null && [ $i -lt 150 ]; do sleep 0.1; i=$((i + 1)); done
-wait "$game_pid"
-status=$?
-game_pid=
+wait_for_game 150
 [ "$status" -eq 124 ] || fail "exit status $status (not the tick limit): $(cat "$work/err")"
 
 [ "$(tail -1 "$work/record.keys")" = "61 up Right" ] ||
@@ -35,10 +31,7 @@ still=$(awk '$1 >= 61 && $3 == 0 { print $2; exit }' "$work/window.frames")
 moved=$(awk -v x="$still" '$1 >= 80 && $2 != x' "$work/window.frames" | head -1)
 [ -z "$moved" ] || fail "the figure stopped at $still but walks on: $moved"
 # The record replays headless to the window's trace.
-"$work/bin/zabrik" --headless --keys "$work/record.keys" --ticks 110 --trace "$work/replay.jsonl" \
-  >/dev/null 2>"$work/replay.err"
-cmp -s "$work/trace.jsonl" "$work/replay.jsonl" ||
-  fail "the replayed trace differs: $(diff "$work/trace.jsonl" "$work/replay.jsonl" | head -5)"
+expect_replay "$work/record.keys" --ticks 110
 # Headless, the script alone holds Right to the end, as it always did.
 "$work/bin/zabrik" --headless --keys "$work/walk.keys" --ticks 110 --trace "$work/headless.jsonl" \
   >/dev/null 2>&1

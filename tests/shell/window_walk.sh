@@ -54,21 +54,10 @@ press space
 expect_screen level 640
 press F10
 
-i=0
-while kill -0 "$game_pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
-[ "$(cat "$work/out")" = "$(printf '\n  Exiting to DOS !')" ] || fail "text screen: $(cat "$work/out")"
-for phase in title menu play; do
-  grep -q "\"phase\":\"$phase\"" "$work/trace.jsonl" || fail "no $phase frame in the trace"
-done
+wait_for_game 50
+expect_orderly_end
 expected_music=$(printf '/play:zabrik.cmf /repeat:-1 /tempo:110\n/stop')
 [ "$(cat "$work/music.log")" = "$expected_music" ] || fail "music calls: $(cat "$work/music.log")"
 # A player's recording replays to the same game, frame by frame.
-"$work/bin/zabrik" --headless --keys "$work/record.keys" --trace "$work/replay.jsonl" \
-  >"$work/replay.out" 2>"$work/replay.err" || fail "replay: $(cat "$work/replay.err")"
-cmp -s "$work/trace.jsonl" "$work/replay.jsonl" ||
-  fail "the replayed trace differs: $(diff "$work/trace.jsonl" "$work/replay.jsonl" | head -5)"
+expect_replay "$work/record.keys"
 echo "window walk passed"
