@@ -137,6 +137,13 @@ grep '"phase":"play"' "$work/proof.jsonl" | tail -1 |
   grep -q '"player_x":272,"player_y":144,.*"boots_left":-1' ||
   fail "the proof does not end on the exit: $(grep '"phase":"play"' "$work/proof.jsonl" | tail -1)"
 grep -q "Exiting to DOS" "$work/proof.out" || fail "the game did not end after the pack"
+# The level's own proof, saved beside it, makes zb_levels write a pack's proof too.
+[ -s new.keys ] || fail "no new.keys beside the level"
+"$zb_levels" compile twice.zb new.lvl new.lvl || fail "zb_levels with the level's proof"
+"$zabrik" --headless --levels twice.zb --keys twice.keys --trace "$work/twice.jsonl" \
+  >"$work/twice.out" 2>&1 || fail "twice.keys: $(cat "$work/twice.out")"
+grep -q '"level_number":2' "$work/twice.jsonl" && grep -q "Exiting to DOS" "$work/twice.out" ||
+  fail "zb_levels' pack proof does not play both levels through"
 
 # 2. The exit walled in: the checker takes it, the solver finds no route; undo back to the
 # empty level gives the empty file again.
