@@ -4,6 +4,7 @@
 //   WAIT_MS BUTTON        press BUTTON (an SDL gamepad button name) for 150 ms
 //   WAIT_MS stick X Y     move the left stick to X, Y (-32768 to 32767)
 //   WAIT_MS unplug        pull the pad out
+//   WAIT_MS plug          plug it in again, every button up and the stick in the middle
 // WAIT_MS is counted from the end of the step before. The game itself is unchanged: this file
 // only adds a thread that starts before main().
 #include <SDL.h>
@@ -21,22 +22,27 @@ void pause_ms(long ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void work_the_pad(std::string script) {
-    // The game initialises gamepads while it opens its window.
-    for (int i = 0; i < 1000 && !SDL_WasInit(SDL_INIT_GAMECONTROLLER); ++i) pause_ms(10);
-    pause_ms(300);
+// Plugs a pad in; nullptr when SDL cannot make one.
+SDL_Joystick* plug(int& index) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "virtual pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    index = SDL_JoystickAttachVirtualEx(&desc);
     SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-    if (!pad) {
-        std::fprintf(stderr, "virtual pad: %s\n", SDL_GetError());
-        return;
-    }
+    if (!pad) std::fprintf(stderr, "virtual pad: %s\n", SDL_GetError());
+    return pad;
+}
+
+void work_the_pad(std::string script) {
+    // The game initialises gamepads while it opens its window.
+    for (int i = 0; i < 1000 && !SDL_WasInit(SDL_INIT_GAMECONTROLLER); ++i) pause_ms(10);
+    pause_ms(300);
+    int index = -1;
+    SDL_Joystick* pad = plug(index);
+    if (!pad) return;
     std::istringstream lines(script);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -47,7 +53,11 @@ void work_the_pad(std::string script) {
         if (what == "unplug") {
             SDL_JoystickClose(pad);
             SDL_JoystickDetachVirtual(index);
-            return;
+            continue;
+        }
+        if (what == "plug") {
+            if (!(pad = plug(index))) return;
+            continue;
         }
         if (what == "stick") {
             int x = 0, y = 0;

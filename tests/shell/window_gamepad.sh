@@ -15,14 +15,16 @@ make_game_copy "$zabrik" "$run_dir"
 
 # The default buttons: a = Up, b = Space, rightshoulder = F10; the d-pad and the stick are
 # the arrows. Title, key wait, menu (down and back up on the d-pad), Start game, a walk to the
-# right on the stick, a jump, F10.
+# right on the stick that ends as the pad is pulled out (which lets go of Right), the pad in
+# again, a jump, F10.
 ZB_VIRTUAL_PAD='500 a
 400 b
 1000 dpdown
 500 dpup
 500 b
 1500 stick 32767 0
-700 stick 0 0
+700 unplug
+500 plug
 300 a
 1000 rightshoulder'
 export ZB_VIRTUAL_PAD
