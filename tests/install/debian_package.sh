@@ -12,12 +12,13 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratc
 deb=$(ls "$scratch"/package/zabrik_*.deb)
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
-for path in ./usr/games/zabrik ./usr/games/music ./usr/games/sbsim \
+for path in ./usr/games/zabrik ./usr/games/music ./usr/games/sbsim ./usr/games/zabrik-edit \
     ./usr/share/zabrik/zbla.pix ./usr/share/zabrik/pal.stp ./usr/share/zabrik/levels.zb \
     ./usr/share/zabrik/setup.zb ./usr/share/zabrik/zabrik.cmf ./usr/share/zabrik/zabrik.mid \
     ./usr/share/applications/org.zabrik.Zabrik.desktop \
     ./usr/share/metainfo/org.zabrik.Zabrik.metainfo.xml \
-    ./usr/share/man/man6/zabrik.6.gz ./usr/share/man/man1/music.1.gz \
+    ./usr/share/man/man6/zabrik.6.gz ./usr/share/man/man6/zabrik-edit.6.gz \
+    ./usr/share/man/man1/music.1.gz \
     ./usr/share/man/man1/sbsim.1.gz ./usr/lib/systemd/user/sbsim.socket \
     ./usr/lib/systemd/user/sbsim.service ./usr/share/doc/zabrik/copyright \
     ./usr/share/doc/zabrik/changelog.gz; do

@@ -35,7 +35,7 @@ for size in 16 32 48 64 128 256; do
     [ -f "$scratch/moved/share/icons/hicolor/${size}x$size/apps/org.zabrik.Zabrik.png" ] ||
         fail "no $size pixel icon"
 done
-for page in man1/music.1.gz man1/sbsim.1.gz man6/zabrik.6.gz; do
+for page in man1/music.1.gz man1/sbsim.1.gz man6/zabrik.6.gz man6/zabrik-edit.6.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$scratch/moved/share/man/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
     MANWIDTH=80 man -l "$scratch/moved/share/man/$page" 2>/dev/null | grep -q -- '--version' ||
