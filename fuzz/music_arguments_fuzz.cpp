@@ -29,7 +29,7 @@ void start_driver() {
         sbsim::service::Installation::make(options, error);
     static sbsim::service::RequestLog log;
     if (!installed) std::abort();
-    static sbsim::service::Server server(installed->driver(), log);
+    static sbsim::service::Server server(installed->driver(), installed->mixer(), log);
     if (!server.listen(error)) std::abort();
     installed->start_sound();
     std::thread([] { server.run(); }).detach();

@@ -4,17 +4,10 @@
 # a crash leaves its input in FUZZ_ARTIFACTS (PROGRAM_FOLDER/artifacts unless set) and fails
 # the run.
 # Usage: fuzz/run.sh PROGRAM_FOLDER TARGET...
+#        fuzz/run.sh --replay PROGRAM_FOLDER TARGET   (each seed once, for a build without
+#        libFuzzer, whose targets take folders and files to replay)
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-bin="$1"
-shift
-seconds="${FUZZ_SECONDS:-60}"
-jobs="${FUZZ_JOBS:-2}"
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/zbfuzz-run-XXXXXX")"
-artifacts="${FUZZ_ARTIFACTS:-$bin/artifacts}"
-mkdir -p "$artifacts"
-artifacts="$(cd "$artifacts" && pwd)"  # the targets that read fixed names work in a folder of their own
-trap 'rm -rf "$scratch"' EXIT
 
 # Seeds that live in the source tree are read where they are.
 sources_of() {
@@ -25,11 +18,30 @@ sources_of() {
     esac
 }
 
+seeds_of() {
+    seeds="$(sources_of "$1")"
+    [ -d "$here/corpus/$1" ] && seeds="$here/corpus/$1 $seeds"
+    echo "$seeds"
+}
+
+if [ "$1" = "--replay" ]; then
+    exec "$2/${3}_fuzz" $(seeds_of "$3")
+fi
+
+bin="$1"
+shift
+seconds="${FUZZ_SECONDS:-60}"
+jobs="${FUZZ_JOBS:-2}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/zbfuzz-run-XXXXXX")"
+artifacts="${FUZZ_ARTIFACTS:-$bin/artifacts}"
+mkdir -p "$artifacts"
+artifacts="$(cd "$artifacts" && pwd)"  # the targets that read fixed names work in a folder of their own
+trap 'rm -rf "$scratch"' EXIT
+
 run_one() {
     name="$1"
     mkdir -p "$scratch/new/$name"
-    seeds="$(sources_of "$name")"
-    [ -d "$here/corpus/$name" ] && seeds="$here/corpus/$name $seeds"
+    seeds="$(seeds_of "$name")"
     # Memory and time per input are bounded, so a reader that runs away is a finding.
     if ASAN_OPTIONS=detect_leaks=0 "$bin/${name}_fuzz" -max_total_time="$seconds" \
         -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
