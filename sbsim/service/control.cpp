@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -43,9 +44,11 @@ std::string settings_path() {
     return config.empty() ? std::string() : config + "/sbsim/sbsim.toml";
 }
 
-// The volume kept in the settings, 100 where there is none.
+// The volume kept in the settings, 100 where there is none. Only `sbsim volume` writes the
+// file: starting the driver leaves a user's folders as they are.
 int kept_volume() {
-    if (settings_path().empty()) return 100;
+    std::error_code ec;
+    if (settings_path().empty() || !std::filesystem::exists(settings_path(), ec)) return 100;
     zb::SettingsFile file(settings_path(), "sbsim", std::cerr);
     file.load(default_settings);
     return int(file.integer("output", "volume", 0, 100).value_or(100));
