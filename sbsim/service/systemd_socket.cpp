@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <systemd/sd-daemon.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace sbsim::service {
@@ -34,7 +34,14 @@ int take_passed_socket(const std::string& path, std::string& error) {
 }
 
 bool someone_listens_at(const std::string& path) {
-    std::ifstream table("/proc/net/unix");
+    // Read with plain calls: out of descriptors, not even the sanitizers' stream checks work.
+    const int fd = open("/proc/net/unix", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;  // no table to read: nobody is seen
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    std::istringstream table(text);
     std::string line;
     std::getline(table, line);  // the heading
     while (std::getline(table, line)) {
