@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -41,7 +40,6 @@ class Mixer {
     std::vector<MusicEngine*> engines_;
     uint64_t frames_rendered_ = 0;
     std::atomic<int> volume_{100};
-    std::chrono::steady_clock::time_point rendered_at_{};
 };
 
 }  // namespace sbsim

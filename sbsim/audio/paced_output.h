@@ -12,6 +12,13 @@
 
 namespace sbsim {
 
+// The thread wakes for several steps at once: a wake with cold caches costs more than the
+// step it renders. What a wake renders runs that far ahead of the clock, few enough that a
+// stop is still silent within 50 ms. Each step takes the engines' lock on its own, and behind
+// real time the thread lets go between steps, so a request waits for one step at most then.
+inline constexpr int paced_steps_per_second = 100;
+inline constexpr int paced_steps_per_wake = 4;
+
 class PacedOutput final : public Output {
   public:
     // Without a WAV file the sound is dropped.
