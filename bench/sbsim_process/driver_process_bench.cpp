@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "driver_fixture.h"
+#include "sbsim/audio/paced_output.h"
 #include "sbsim/fm/opl_chip.h"
 
 namespace {
@@ -57,10 +58,9 @@ void sound_nine_voices(sbsim::fm::OplChip& chip) {
     }
 }
 
-// The accurate emulator alone, paced like the driver's output: every 10 ms of the clock it
-// generates 10 ms of sound at its own rate, and sleeps. Run beside the driver, it meets the
-// same machine, the same waking and the same caches: what the driver's FM music cannot cost
-// less than.
+// The accurate emulator alone, paced like the driver's output: it wakes as often as the
+// output does, generates the sound of that while at its own rate, and sleeps. Run beside the
+// driver, it meets the same machine, the same waking and the same caches.
 class PacedEmulator {
   public:
     PacedEmulator() : thread_([this] { run(); }) {
@@ -76,12 +76,14 @@ class PacedEmulator {
     void run() {
         auto chip = sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked);
         sound_nine_voices(*chip);
-        const std::size_t step = sbsim::fm::opl_native_rate / 100;
+        const std::size_t step = sbsim::fm::opl_native_rate / sbsim::paced_steps_per_second;
+        const auto wake = std::chrono::microseconds(1000000 / sbsim::paced_steps_per_second *
+                                                    sbsim::paced_steps_per_wake);
         std::vector<int16_t> pcm(step);
         auto due = std::chrono::steady_clock::now();
         while (running_) {
-            chip->generate(pcm.data(), step);
-            due += std::chrono::milliseconds(10);
+            for (int i = 0; i < sbsim::paced_steps_per_wake; ++i) chip->generate(pcm.data(), step);
+            due += wake;
             std::this_thread::sleep_until(due);
         }
     }
@@ -91,18 +93,26 @@ class PacedEmulator {
     std::thread thread_;
 };
 
-// The same emulator rendering `seconds` of sound at once, its caches warm: the least it costs.
-double hot_emulator_share(double seconds) {
-    auto chip = sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked);
-    sound_nine_voices(*chip);
-    const std::size_t step = sbsim::fm::opl_native_rate / 100;
-    std::vector<int16_t> pcm(step);
-    const double start = cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID);
-    for (std::size_t done = 0; done < std::size_t(seconds * sbsim::fm::opl_native_rate);
-         done += step)
-        chip->generate(pcm.data(), step);
-    return (cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID) - start) / seconds;
-}
+// The same emulator rendering sound at once, its caches warm: the least it costs. Returns the
+// CPU seconds it took for `seconds` of sound.
+class HotEmulator {
+  public:
+    HotEmulator() : chip_(sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked)), pcm_(step) {
+        sound_nine_voices(*chip_);
+    }
+    double render(double seconds) {
+        const double start = cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID);
+        for (std::size_t done = 0; done < std::size_t(seconds * sbsim::fm::opl_native_rate);
+             done += step)
+            chip_->generate(pcm_.data(), step);
+        return cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    }
+
+  private:
+    static constexpr std::size_t step = sbsim::fm::opl_native_rate / 100;
+    std::unique_ptr<sbsim::fm::OplChip> chip_;
+    std::vector<int16_t> pcm_;
+};
 
 // Peak resident memory in MiB.
 double peak_mib(pid_t pid) {
@@ -124,16 +134,22 @@ std::string read_file(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// The paced emulator's share over the same seconds as the driver's, and the median of the
-// driver-to-emulator ratios of the windows they were cut into: the figure that the machine's
-// other load moves least.
+// Beside the driver, each window of the measurement also holds the emulator paced alike and
+// the emulator rendering the window's seconds at once. Shares are over the whole measurement;
+// the ratios are the medians of the windows' driver-to-emulator ratios, the figures that the
+// machine's other load moves least.
 struct Beside {
-    double share = 0;
-    double ratio = 0;
+    double paced_share = 0, hot_share = 0;
+    double paced_ratio = 0, hot_ratio = 0;
 };
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // The driver's share of one core while it plays; negative when it cannot. With `beside`, the
-// paced emulator runs beside it.
+// emulators run beside it.
 double measure(const char* what, const std::string& file, const std::string& bytes,
                const std::vector<std::string>& play, double seconds, Beside* beside = nullptr) {
     zbtest::PrivateDriver driver;
@@ -146,28 +162,36 @@ double measure(const char* what, const std::string& file, const std::string& byt
     driver.music(play);
     const pid_t pid = driver.driver_pid();
     std::this_thread::sleep_for(std::chrono::seconds(1));  // past loading
-    std::unique_ptr<PacedEmulator> bare;
-    if (beside) bare = std::make_unique<PacedEmulator>();
+    std::unique_ptr<PacedEmulator> paced;
+    std::unique_ptr<HotEmulator> hot;
+    if (beside) {
+        paced = std::make_unique<PacedEmulator>();
+        hot = std::make_unique<HotEmulator>();
+    }
     const int windows = beside ? 9 : 1;
-    std::vector<double> ratios;
-    double cpu = 0, bare_cpu = 0, wall = 0;
+    std::vector<double> paced_ratios, hot_ratios;
+    double cpu = 0, paced_cpu = 0, hot_cpu = 0, wall = 0;
     for (int w = 0; w < windows; ++w) {
-        const double cpu0 = cpu_seconds(pid), bare0 = bare ? bare->cpu_seconds() : 0;
+        const double cpu0 = cpu_seconds(pid), paced0 = paced ? paced->cpu_seconds() : 0;
         const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / windows));
+        const auto window = std::chrono::duration<double>(seconds / windows);
+        // The window's seconds of sound at once, then the rest of the window asleep.
+        const double hot_used = hot ? hot->render(window.count()) : 0;
+        std::this_thread::sleep_until(
+            t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(window));
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double used = cpu_seconds(pid) - cpu0;
         cpu += used;
-        if (!bare) continue;
-        const double bare_used = bare->cpu_seconds() - bare0;
-        bare_cpu += bare_used;
-        ratios.push_back(used / bare_used);
+        if (!beside) continue;
+        const double paced_used = paced->cpu_seconds() - paced0;
+        paced_cpu += paced_used;
+        hot_cpu += hot_used;
+        paced_ratios.push_back(used / paced_used);
+        hot_ratios.push_back(used / hot_used);
     }
     const double share = cpu / wall;
-    if (bare) {
-        std::sort(ratios.begin(), ratios.end());
-        *beside = {bare_cpu / wall, ratios[ratios.size() / 2]};
-    }
+    if (beside)
+        *beside = {paced_cpu / wall, hot_cpu / wall, median(paced_ratios), median(hot_ratios)};
     std::printf("%-40s core share %5.2f %%   peak memory %6.1f MiB\n", what, 100 * share,
                 peak_mib(pid));
     driver.music({"/stop"});
@@ -178,15 +202,17 @@ double measure(const char* what, const std::string& file, const std::string& byt
 
 int main() {
     const double seconds = 18;
-    Beside paced;
+    Beside beside;
     measure("game tune (FM, accurate emulator, 110 %)", "ZABRIK.CMF", read_file(ZB_TUNE_CMF),
-            {"/play:ZABRIK.CMF", "/repeat:-1", "/tempo:110"}, seconds, &paced);
-    std::printf("%-40s core share %5.2f %%\n", "the bare emulator beside it, paced",
-                100 * paced.share);
-    std::printf("%-40s core share %5.2f %%\n", "the bare emulator, warm, same seconds",
-                100 * hot_emulator_share(seconds));
-    std::printf("the driver playing the tune costs %.2f x the bare emulator beside it\n",
-                paced.ratio);
+            {"/play:ZABRIK.CMF", "/repeat:-1", "/tempo:110"}, seconds, &beside);
+    std::printf("%-40s core share %5.2f %%\n", "the bare emulator, same seconds at once",
+                100 * beside.hot_share);
+    std::printf("%-40s core share %5.2f %%\n", "the bare emulator, paced like the driver",
+                100 * beside.paced_share);
+    std::printf("the driver playing the tune costs %.2f x the bare emulator (goal: at most 1.2)\n",
+                beside.hot_ratio);
+    std::printf("                                  %.2f x the bare emulator paced alike\n",
+                beside.paced_ratio);
     measure("sixteen-channel real-world MIDI song", "BUSY.MID", read_file(ZB_BUSY_MID),
             {"/play:BUSY.MID"}, seconds);
     return 0;
