@@ -4,7 +4,7 @@
 // control characters below 0x20 (\u00XX). Every other byte, one that is not part of a valid
 // UTF-8 sequence, is written as the lone surrogate \udcXX, XX its value (0x80 to 0xFF): valid
 // UTF-8 never holds a surrogate, so a reader maps \udc80 to \udcff back to the bytes they
-// stand for and gets the original bytes exactly.
+// stand for and gets every byte back exactly.
 #pragma once
 
 #include <string>

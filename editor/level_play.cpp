@@ -32,13 +32,7 @@ void show_port(Platform& pf, uint8_t value) {
 void reset_game_for_play(Game& g) {
     g.pf.clear_screen();
     g.pf.set_palette(0, 0);
-    draw_playfield_frame(g);
-    g.shell.score = 0;
-    g.shell.shown_score = 0;
-    g.shell.level_number = 0;
-    g.shell.built_level_number = 0;
-    g.shell.colour2_blue = 55;
-    g.shell.colour2_green = 34;
+    start_level_run(g);
     g.play.restart_requested = 0;
 }
 

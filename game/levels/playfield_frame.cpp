@@ -34,4 +34,14 @@ void draw_playfield_frame(Game& g) {
     }
 }
 
+void start_level_run(Game& g) {
+    draw_playfield_frame(g);
+    g.shell.score = 0;
+    g.shell.shown_score = 0;
+    g.shell.level_number = 0;
+    g.shell.built_level_number = 0;
+    g.shell.colour2_blue = 55;
+    g.shell.colour2_green = 34;
+}
+
 }  // namespace zb

@@ -9,4 +9,8 @@ namespace zb {
 // whole run; the level tools draw it to show a level as the game does.
 void draw_playfield_frame(Game& g);
 
+// The state every run of levels starts from: the frame drawn, no score, no level built yet,
+// and palette entry 2 at the colour the fade of a dimmed level starts from.
+void start_level_run(Game& g);
+
 }  // namespace zb

@@ -33,13 +33,7 @@ void start_play(Game& g) {
     g.pf.set_palette(0, 0);  // the menu's dark blue gives way to black
     g.pf.open_text_file(kLevelsFile, 1);
     if (g.shell.music_on == 1) g.pf.run_command(music_play_command(g));
-    draw_playfield_frame(g);
-    g.shell.score = 0;
-    g.shell.shown_score = 0;
-    g.shell.level_number = 0;
-    g.shell.built_level_number = 0;
-    g.shell.colour2_blue = 55;
-    g.shell.colour2_green = 34;
+    start_level_run(g);
     for (;;) {
         if (!build_level(g)) leave_to_dos(g, true);  // the level file is used up
         if (run_play_loop(g) == PlayOutcome::LeaveGame) leave_to_dos(g, false);

@@ -56,9 +56,7 @@ bool render_level(int n, const std::filesystem::path& out) {
     zb::load_palette_file(p.g);
     p.pf.set_palette(0, 0);
     p.g.shell.show_score = 1;
-    p.g.shell.colour2_blue = 55;
-    p.g.shell.colour2_green = 34;
-    zb::draw_playfield_frame(p.g);
+    zb::start_level_run(p.g);
     p.pf.open_text_file("levels.zb", zb::kLevelFile);
     for (int k = 1; k < n; ++k) {
         if (p.pf.at_end_of_file(zb::kLevelFile)) return false;
