@@ -215,6 +215,6 @@ TEST_P(Emulators, StopAndPauseFadeWithoutAClick) {
 
 INSTANTIATE_TEST_SUITE_P(Fm, Emulators,
                          testing::Values(sbsim::FmEmulator::nuked, sbsim::FmEmulator::fast),
-                         [](const auto& info) {
-                             return info.param == sbsim::FmEmulator::nuked ? "nuked" : "fast";
+                         [](const auto& param_info) {
+                             return param_info.param == sbsim::FmEmulator::nuked ? "nuked" : "fast";
                          });

@@ -303,6 +303,6 @@ TEST(RequestLog, NamesInAnyBytesAreValidJson) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FmAndMidi, EventStorm, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Midi" : "Fm"; });
+                         [](const auto& param_info) { return param_info.param ? "Midi" : "Fm"; });
 
 }  // namespace
