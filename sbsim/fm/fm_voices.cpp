@@ -145,13 +145,13 @@ void FmVoices::load(int voice, const Instrument& ins, int velocity) {
     chip_.write(reg(ch_feedback_connection, voice), ins.feedback & feedback_connection_bits);
 }
 
-void FmVoices::set_pitch(int voice, int channel, int key, bool key_on) {
+void FmVoices::set_pitch(int voice, int channel, int key, bool keyed) {
     int block = 0, fnum = 0;
     double bend = (bends_[channel] - 8192) / 4096.0;
     frequency_of(key + bend, block, fnum);
     const uint8_t high = block_fnum_bits(block, fnum);
     chip_.write(reg(ch_fnum_low, voice), static_cast<uint8_t>(fnum & 0xFF));
-    chip_.write(reg(ch_key_block_fnum, voice), key_on ? (high | opl::key_on) : high);
+    chip_.write(reg(ch_key_block_fnum, voice), keyed ? (high | opl::key_on) : high);
     voices_[voice].block_fnum_high = high;
 }
 

@@ -49,7 +49,7 @@ class FmVoices {
     int choose_voice(int channel);
     const Instrument& instrument_of(int channel) const;
     void load(int voice, const Instrument& ins, int velocity);
-    void set_pitch(int voice, int channel, int key, bool key_on);
+    void set_pitch(int voice, int channel, int key, bool keyed);
     void rhythm_on(int drum, int key, int velocity);
     void rhythm_off(int drum);
 
