@@ -96,9 +96,13 @@ void EditorWindow::after_change() {
 }
 
 void EditorWindow::draw_status() {
-    std::string line = entry_ == Entry::None
-                           ? status_
-                           : (entry_ == Entry::Title ? "title: " : "note: ") + entry_text_ + "_";
+    std::string line =
+        entry_ == Entry::None
+            ? status_
+            : (entry_ == Entry::Title ? std::string("title: ")
+                                      : "note " + std::to_string(entry_line_ + 1) + "/" +
+                                            std::to_string(entry_comments_.size()) + ": ") +
+                  entry_text_ + "_";
     if (int(line.size()) > kStatusColumns) line = line.substr(0, kStatusColumns - 1) + "~";
     // The text grid's last row scrolls the screen when printed on: the line is printed a
     // row higher and moved down.
@@ -223,10 +227,10 @@ void EditorWindow::on_entry_key(char c) {
         if (entry_ == Entry::Title) {
             session_.set_title(entry_text_);
         } else {
-            auto comments = session_.document().content().comments;
-            if (comments.empty()) comments.emplace_back();
-            comments[0] = entry_text_;
-            if (entry_text_.empty() && comments.size() == 1) comments.clear();
+            entry_comments_[entry_line_] = entry_text_;
+            std::vector<std::string> comments;
+            for (const std::string& line : entry_comments_)
+                if (!line.empty()) comments.push_back(line);
             session_.set_comments(comments);
         }
         entry_ = Entry::None;
@@ -343,7 +347,20 @@ void EditorWindow::play(const PortRecord* route, const char* what) {
 bool EditorWindow::on_key(const std::string& key) {
     if (key.empty()) return true;
     if (entry_ != Entry::None) {
-        if (key[0] != 0) on_entry_key(key[0]);
+        if (key[0] != 0) {
+            on_entry_key(key[0]);
+        } else if (entry_ == Entry::Comment &&
+                   (key[1] == char(kScanUp) || key[1] == char(kScanDown))) {
+            entry_comments_[entry_line_] = entry_text_;
+            if (key[1] == char(kScanUp) && entry_line_ > 0) --entry_line_;
+            const bool last = entry_line_ + 1 == entry_comments_.size();
+            if (key[1] == char(kScanDown) && (!last || !entry_text_.empty())) {
+                if (last) entry_comments_.emplace_back();
+                ++entry_line_;
+            }
+            entry_text_ = entry_comments_[entry_line_];
+            dirty_ = true;
+        }
         return true;
     }
     if (key[0] != 0) {
@@ -400,8 +417,10 @@ bool EditorWindow::on_key(const std::string& key) {
             break;
         case kScanF3: {
             entry_ = Entry::Comment;
-            const auto& comments = session_.document().content().comments;
-            entry_text_ = comments.empty() ? "" : comments[0];
+            entry_comments_ = session_.document().content().comments;
+            if (entry_comments_.empty()) entry_comments_.emplace_back();
+            entry_line_ = 0;
+            entry_text_ = entry_comments_[0];
             break;
         }
         case kScanF5:

@@ -50,6 +50,10 @@ class EditorWindow {
     std::string verdict_;  // the checker's, as last said
     Entry entry_ = Entry::None;
     std::string entry_text_;
+    // The comment lines while F3 edits them: Up and Down move between them (one past the last
+    // adds a line), Enter keeps them all, an emptied line goes.
+    std::vector<std::string> entry_comments_;
+    std::size_t entry_line_ = 0;
     RouteSearch search_;
     double search_said_ = 0;
     std::string route_item_;  // the level the route below was found for

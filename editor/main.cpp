@@ -53,7 +53,8 @@ Keys:
   Ctrl+Z, Ctrl+Y         undo, redo (without limit)
   Ctrl+S                 save (a level the checker refuses is saved as a draft)
   Ctrl+P                 save into the pack: needs a sound level and a route (F5)
-  F2, F3                 edit the title, the first comment line (Enter keeps, Esc drops)
+  F2, F3                 edit the title, the comment lines (Up, Down: another line;
+                         Enter keeps, Esc drops)
   F9                     play the level; F10 (or Esc, then F10) comes back
   F7                     replay the last play
   F5                     search a route with the solver; Esc stops the search

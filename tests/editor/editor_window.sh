@@ -49,7 +49,7 @@ expect_said() {
 # Waits until the editor has said a line matching $1 a second time.
 expect_said_again() {
   i=0
-  while [ "$(grep -c "$1" "$out")" -lt 2 ]; do
+  while [ "$(grep -c "$1" "$out")" -lt "${2:-2}" ]; do
     i=$((i + 1))
     [ $i -lt 50 ] || fail "the editor did not say '$1' again; it said: $(tail -5 "$out")"
     sleep 0.1
@@ -129,6 +129,21 @@ xdotool type "Two boots"
 xdotool key Return ctrl+s
 expect_said_again "saved new.lvl"
 [ "$(head -1 new.lvl)" = "title: Two boots" ] || fail "title line: $(head -1 new.lvl)"
+# Two comment lines, the second reached with Down; then the first emptied, which removes it.
+xdotool key F3
+xdotool type "First note"
+xdotool key Down
+xdotool type "Second note"
+xdotool key Return ctrl+s
+expect_said_again "saved new.lvl" 3
+[ "$(grep -c '^# ' new.lvl)" = 2 ] && grep -q '^# First note$' new.lvl &&
+  grep -q '^# Second note$' new.lvl || fail "comment lines: $(grep '^#' new.lvl)"
+xdotool key F3
+i=0
+while [ $i -lt 10 ]; do xdotool key BackSpace; i=$((i + 1)); done
+xdotool key Return ctrl+s
+expect_said_again "saved new.lvl" 4
+[ "$(grep '^#' new.lvl)" = "# Second note" ] || fail "an emptied comment line: $(grep '^#' new.lvl)"
 close_editor
 "$zabrik" --headless --levels pack.zb --keys pack.keys --trace "$work/proof.jsonl" \
   >"$work/proof.out" 2>"$work/proof.err" || fail "the pack's proof: $(cat "$work/proof.err")"
