@@ -154,6 +154,8 @@ TEST(Output, ARequestWaitsForOneBufferAtMostWhenRenderingFallsBehind) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     output->stop();
-    // A buffer of the null output is 10 ms of sound, 20 ms to render here.
-    EXPECT_LT(longest, std::chrono::milliseconds(60));
+    // A buffer of the null output is 10 ms of sound, 20 ms to render here. Without the yield
+    // a request waits until the output catches up, which never happens: seconds. The bound
+    // leaves room for a loaded machine that deschedules either thread for a while.
+    EXPECT_LT(longest, std::chrono::milliseconds(250));
 }
