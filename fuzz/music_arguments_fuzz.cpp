@@ -13,11 +13,30 @@
 
 #include "fuzz_support.h"
 #include "music/run_options.h"
+#include "sbsim/protocol/client.h"
 #include "sbsim/protocol/runtime_folder.h"
 #include "sbsim/service/installation.h"
 #include "sbsim/service/server.h"
 
 namespace {
+
+// The driver's parts and the thread that serves them. They live until the process exits; then
+// the server is asked to go and joined before the parts it uses are destroyed under it.
+struct InProcessDriver {
+    std::unique_ptr<sbsim::service::Installation> installed;
+    sbsim::service::RequestLog log;
+    std::unique_ptr<sbsim::service::Server> server;
+    std::thread serving;
+
+    ~InProcessDriver() {
+        sbsim::protocol::Client client;
+        sbsim::protocol::Request remove;
+        remove.kind = sbsim::protocol::RequestKind::own;
+        remove.own = sbsim::protocol::OwnRequest::remove;
+        if (client.connect()) client.call(remove);  // else an input removed it already
+        if (serving.joinable()) serving.join();
+    }
+};
 
 void start_driver() {
     sbsim::service::ServiceOptions options;
@@ -25,14 +44,14 @@ void start_driver() {
     options.fm_emulator = "fast";
     std::string error;
     if (!sbsim::protocol::prepare_runtime_folder(error)) std::abort();
-    static std::unique_ptr<sbsim::service::Installation> installed =
-        sbsim::service::Installation::make(options, error);
-    static sbsim::service::RequestLog log;
-    if (!installed) std::abort();
-    static sbsim::service::Server server(installed->driver(), installed->mixer(), log);
-    if (!server.listen(error)) std::abort();
-    installed->start_sound();
-    std::thread([] { server.run(); }).detach();
+    static InProcessDriver driver;
+    driver.installed = sbsim::service::Installation::make(options, error);
+    if (!driver.installed) std::abort();
+    driver.server = std::make_unique<sbsim::service::Server>(driver.installed->driver(),
+                                                             driver.installed->mixer(), driver.log);
+    if (!driver.server->listen(error)) std::abort();
+    driver.installed->start_sound();
+    driver.serving = std::thread([] { driver.server->run(); });
 }
 
 }  // namespace
