@@ -11,7 +11,7 @@ namespace sbsim {
 class Resampler {
   public:
     // `channels` interleaved channels from `in_rate` to `out_rate` frames per second.
-    Resampler(double in_rate, double out_rate, int channels);
+    Resampler(int in_rate, int out_rate, int channels);
 
     // Writes `frames` output frames to `out`, asking `produce(dst, n)` for n more input frames
     // whenever it needs them.
@@ -21,17 +21,18 @@ class Resampler {
     // Forgets the past input, as after silence; the next output starts from zero history.
     void reset();
 
-    // Input frames the filter looks ahead of the output: its delay.
-    std::size_t delay_frames() const { return half_taps_; }
-
   private:
-    double step_;  // input frames per output frame
+    // Positions are exact fractions: an output frame advances in_rate / out_rate input
+    // frames, kept as whole frames plus a remainder in units of 1 / out_rate of a frame, so
+    // the output keeps time with the input however long it plays.
+    std::size_t out_rate_;
+    std::size_t step_whole_, step_rest_;
+    double phase_scale_;  // table rows per unit of remainder
     int channels_;
-    std::size_t half_taps_;
-    std::size_t phases_;
     std::vector<float> table_;  // (phases + 1) rows of 2 * half_taps coefficients
     std::vector<float> input_;  // history and look-ahead, interleaved
-    double pos_ = 0;            // input frame (in input_) of the next output frame
+    std::size_t whole_ = 0;     // input frame (in input_) at or before the next output frame
+    std::size_t rest_ = 0;      // and the next output frame's distance past it
 };
 
 }  // namespace sbsim
