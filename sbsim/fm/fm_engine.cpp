@@ -39,8 +39,8 @@ constexpr float chip_scale = 0.65f / 32768.0f;
 
 class FmEngine final : public MusicEngine, private seq::Sink {
   public:
-    FmEngine(int output_rate, FmEmulator which)
-        : chip_(fm::make_opl_chip(which)),
+    FmEngine(int output_rate, std::unique_ptr<fm::OplChip> chip)
+        : chip_(std::move(chip)),
           voices_(*chip_),
           player_(*this, fm::opl_native_rate),
           resampler_(fm::opl_native_rate, output_rate, 1),
@@ -191,7 +191,11 @@ class FmEngine final : public MusicEngine, private seq::Sink {
 }  // namespace
 
 std::unique_ptr<MusicEngine> make_fm_engine(int output_rate, FmEmulator which) {
-    return std::make_unique<FmEngine>(output_rate, which);
+    return make_fm_engine(output_rate, fm::make_opl_chip(which));
+}
+
+std::unique_ptr<MusicEngine> make_fm_engine(int output_rate, std::unique_ptr<fm::OplChip> chip) {
+    return std::make_unique<FmEngine>(output_rate, std::move(chip));
 }
 
 }  // namespace sbsim
