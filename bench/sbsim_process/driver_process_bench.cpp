@@ -1,6 +1,7 @@
 // What the running driver costs the machine: its share of one core while it plays, and its
 // peak memory with the MIDI soundfont loaded. Measured on the real sbsim process from /proc,
-// with the paced output (the sound device's own cost left out). Prints one line per song.
+// with the paced output (the sound device's own cost left out). Prints one line per song. For the
+// tune, the bare emulator does the chip's part of the same music beside it, for the ratio.
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,11 +13,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver_fixture.h"
+#include "sbsim/audio/output.h"
 #include "sbsim/audio/paced_output.h"
+#include "sbsim/fm/fm_engine.h"
 #include "sbsim/fm/opl_chip.h"
 
 namespace {
@@ -41,29 +46,96 @@ double cpu_clock_seconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Every voice of the chip holding a note, as the tune's busiest moments do.
-void sound_nine_voices(sbsim::fm::OplChip& chip) {
-    constexpr uint8_t modulator_of[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
-    chip.write(0x01, 0x20);
-    for (uint8_t v = 0; v < 9; ++v) {
-        for (uint8_t op : {modulator_of[v], uint8_t(modulator_of[v] + 3)}) {
-            chip.write(uint8_t(0x20 + op), 0x21);  // sustained, multiple 1
-            chip.write(uint8_t(0x40 + op), 0x10);
-            chip.write(uint8_t(0x60 + op), 0xF4);
-            chip.write(uint8_t(0x80 + op), 0x24);
-        }
-        chip.write(uint8_t(0xC0 + v), 0x06);  // some feedback, FM
-        chip.write(uint8_t(0xA0 + v), uint8_t(0x40 + 16 * v));
-        chip.write(uint8_t(0xB0 + v), 0x31);  // key on, block 4
+// One thing the music did to the chip, at the chip frame it came at.
+struct ChipWrite {
+    uint64_t frame;
+    bool reset;
+    uint8_t reg, value;
+};
+
+// The accurate emulator, keeping everything the music does to it.
+class RecordingChip final : public sbsim::fm::OplChip {
+  public:
+    explicit RecordingChip(std::vector<ChipWrite>& writes)
+        : chip_(sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked)), writes_(writes) {}
+    void reset() override {
+        chip_->reset();
+        writes_.push_back({frame_, true, 0, 0});
     }
+    void write(uint8_t reg, uint8_t value) override {
+        chip_->write(reg, value);
+        writes_.push_back({frame_, false, reg, value});
+    }
+    void generate(int16_t* mono, std::size_t frames) override {
+        chip_->generate(mono, frames);
+        frame_ += frames;
+    }
+
+  private:
+    std::unique_ptr<sbsim::fm::OplChip> chip_;
+    std::vector<ChipWrite>& writes_;
+    uint64_t frame_ = 0;
+};
+
+// The chip's part of playing `seconds` of the tune as the driver plays it here.
+std::vector<ChipWrite> record_tune(const std::string& cmf, double seconds) {
+    std::vector<ChipWrite> writes;
+    auto engine =
+        sbsim::make_fm_engine(sbsim::default_output_rate, std::make_unique<RecordingChip>(writes));
+    if (!engine->load(std::vector<uint8_t>(cmf.begin(), cmf.end()))) return {};
+    engine->play();
+    engine->set_repeat(65535);
+    engine->set_clock_divisor(1193180 / 105);  // the game's tempo of 110 per cent
+    const std::size_t block = sbsim::default_output_rate / sbsim::paced_steps_per_second;
+    std::vector<float> out(2 * block);
+    for (double done = 0; done < seconds; done += 1.0 / sbsim::paced_steps_per_second)
+        engine->render(out.data(), block);
+    return writes;
 }
 
-// The accurate emulator alone, paced like the driver's output: it wakes as often as the
-// output does, generates the sound of that while at its own rate, and sleeps. Run beside the
-// driver, it meets the same machine, the same waking and the same caches.
+// The bare emulator doing just the chip's part of the tune: each recorded write at its frame,
+// the sound between generated, nothing done with it. Past the recording the chip plays on.
+class ChipReplay {
+  public:
+    explicit ChipReplay(const std::vector<ChipWrite>& writes)
+        : chip_(sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked)), writes_(writes) {}
+    void render(std::size_t frames) {
+        pcm_.resize(frames);
+        const uint64_t end = frame_ + frames;
+        while (frame_ < end) {
+            for (; next_ < writes_.size() && writes_[next_].frame <= frame_; ++next_) {
+                const ChipWrite& w = writes_[next_];
+                if (w.reset) {
+                    chip_->reset();
+                } else {
+                    chip_->write(w.reg, w.value);
+                }
+            }
+            const uint64_t until =
+                next_ < writes_.size() ? std::min(end, writes_[next_].frame) : end;
+            chip_->generate(pcm_.data(), until - frame_);
+            frame_ = until;
+        }
+    }
+
+  private:
+    std::unique_ptr<sbsim::fm::OplChip> chip_;
+    const std::vector<ChipWrite>& writes_;
+    std::size_t next_ = 0;
+    uint64_t frame_ = 0;
+    std::vector<int16_t> pcm_;
+};
+
+// A thread paced like the driver's output: it wakes as often as the output does, does the
+// chip's part of that while on the bare emulator (or, without writes, nothing), and sleeps.
+// Run beside the driver, it meets the same machine, the same waking and the same caches.
 class PacedEmulator {
   public:
-    PacedEmulator() : thread_([this] { run(); }) {
+    explicit PacedEmulator(const std::vector<ChipWrite>* writes)
+        : thread_([this, writes] {
+              if (writes) replay_.emplace(*writes);
+              run();
+          }) {
         pthread_getcpuclockid(thread_.native_handle(), &clock_);
     }
     ~PacedEmulator() {
@@ -74,44 +146,40 @@ class PacedEmulator {
 
   private:
     void run() {
-        auto chip = sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked);
-        sound_nine_voices(*chip);
         const std::size_t step = sbsim::fm::opl_native_rate / sbsim::paced_steps_per_second;
         const auto wake = std::chrono::microseconds(1000000 / sbsim::paced_steps_per_second *
                                                     sbsim::paced_steps_per_wake);
-        std::vector<int16_t> pcm(step);
         auto due = std::chrono::steady_clock::now();
         while (running_) {
-            for (int i = 0; i < sbsim::paced_steps_per_wake; ++i) chip->generate(pcm.data(), step);
+            if (replay_)
+                for (int i = 0; i < sbsim::paced_steps_per_wake; ++i) replay_->render(step);
             due += wake;
             std::this_thread::sleep_until(due);
         }
     }
 
+    std::optional<ChipReplay> replay_;
     std::atomic<bool> running_{true};
     clockid_t clock_{};
     std::thread thread_;
 };
 
-// The same emulator rendering sound at once, its caches warm: the least it costs. Returns the
-// CPU seconds it took for `seconds` of sound.
+// The bare emulator doing the chip's part at once, its caches warm: the least it costs.
 class HotEmulator {
   public:
-    HotEmulator() : chip_(sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked)), pcm_(step) {
-        sound_nine_voices(*chip_);
-    }
+    explicit HotEmulator(const std::vector<ChipWrite>& writes) : replay_(writes) {}
+    // The CPU seconds it took for `seconds` of the tune.
     double render(double seconds) {
         const double start = cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID);
+        const std::size_t step = sbsim::fm::opl_native_rate / 100;
         for (std::size_t done = 0; done < std::size_t(seconds * sbsim::fm::opl_native_rate);
              done += step)
-            chip_->generate(pcm_.data(), step);
+            replay_.render(step);
         return cpu_clock_seconds(CLOCK_THREAD_CPUTIME_ID) - start;
     }
 
   private:
-    static constexpr std::size_t step = sbsim::fm::opl_native_rate / 100;
-    std::unique_ptr<sbsim::fm::OplChip> chip_;
-    std::vector<int16_t> pcm_;
+    ChipReplay replay_;
 };
 
 // Peak resident memory in MiB.
@@ -134,12 +202,14 @@ std::string read_file(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// Beside the driver, each window of the measurement also holds the emulator paced alike and
-// the emulator rendering the window's seconds at once. Shares are over the whole measurement;
+// Beside the driver, each window of the measurement also holds the emulator paced alike, the
+// emulator rendering the window's seconds at once, and a thread that only wakes as often as
+// the output: what waking alone costs on this machine. Shares are over the whole measurement;
 // the ratios are the medians of the windows' driver-to-emulator ratios, the figures that the
 // machine's other load moves least.
 struct Beside {
-    double paced_share = 0, hot_share = 0;
+    std::vector<ChipWrite> writes;  // the chip's part of the same music, for the emulators
+    double paced_share = 0, hot_share = 0, waking_share = 0;
     double paced_ratio = 0, hot_ratio = 0;
 };
 
@@ -162,15 +232,17 @@ double measure(const char* what, const std::string& file, const std::string& byt
     driver.music(play);
     const pid_t pid = driver.driver_pid();
     std::this_thread::sleep_for(std::chrono::seconds(1));  // past loading
-    std::unique_ptr<PacedEmulator> paced;
+    std::unique_ptr<PacedEmulator> paced, waking;
     std::unique_ptr<HotEmulator> hot;
     if (beside) {
-        paced = std::make_unique<PacedEmulator>();
-        hot = std::make_unique<HotEmulator>();
+        paced = std::make_unique<PacedEmulator>(&beside->writes);
+        waking = std::make_unique<PacedEmulator>(nullptr);
+        hot = std::make_unique<HotEmulator>(beside->writes);
     }
-    const int windows = beside ? 9 : 1;
+    const int windows = beside ? 15 : 1;
     std::vector<double> paced_ratios, hot_ratios;
     double cpu = 0, paced_cpu = 0, hot_cpu = 0, wall = 0;
+    const double waking0 = waking ? waking->cpu_seconds() : 0;
     for (int w = 0; w < windows; ++w) {
         const double cpu0 = cpu_seconds(pid), paced0 = paced ? paced->cpu_seconds() : 0;
         const auto t0 = std::chrono::steady_clock::now();
@@ -191,7 +263,9 @@ double measure(const char* what, const std::string& file, const std::string& byt
     }
     const double share = cpu / wall;
     if (beside)
-        *beside = {paced_cpu / wall, hot_cpu / wall, median(paced_ratios), median(hot_ratios)};
+        beside->paced_share = paced_cpu / wall, beside->hot_share = hot_cpu / wall,
+        beside->waking_share = (waking->cpu_seconds() - waking0) / wall,
+        beside->paced_ratio = median(paced_ratios), beside->hot_ratio = median(hot_ratios);
     std::printf("%-40s core share %5.2f %%   peak memory %6.1f MiB\n", what, 100 * share,
                 peak_mib(pid));
     driver.music({"/stop"});
@@ -201,14 +275,18 @@ double measure(const char* what, const std::string& file, const std::string& byt
 }  // namespace
 
 int main() {
-    const double seconds = 18;
+    const double seconds = 30;
+    const std::string tune = read_file(ZB_TUNE_CMF);
     Beside beside;
-    measure("game tune (FM, accurate emulator, 110 %)", "ZABRIK.CMF", read_file(ZB_TUNE_CMF),
+    beside.writes = record_tune(tune, seconds + 5);  // the windows, the second before, a margin
+    measure("game tune (FM, accurate emulator, 110 %)", "ZABRIK.CMF", tune,
             {"/play:ZABRIK.CMF", "/repeat:-1", "/tempo:110"}, seconds, &beside);
-    std::printf("%-40s core share %5.2f %%\n", "the bare emulator, same seconds at once",
+    std::printf("%-40s core share %5.2f %%\n", "the bare emulator, same music at once",
                 100 * beside.hot_share);
     std::printf("%-40s core share %5.2f %%\n", "the bare emulator, paced like the driver",
                 100 * beside.paced_share);
+    std::printf("%-40s core share %5.2f %%\n", "waking alone, as often as the driver",
+                100 * beside.waking_share);
     std::printf("the driver playing the tune costs %.2f x the bare emulator (goal: at most 1.2)\n",
                 beside.hot_ratio);
     std::printf("                                  %.2f x the bare emulator paced alike\n",
