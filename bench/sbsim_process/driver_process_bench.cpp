@@ -23,7 +23,9 @@
 #include "sbsim/audio/paced_output.h"
 #include "sbsim/fm/fm_engine.h"
 #include "sbsim/fm/opl_chip.h"
+#include "tests/support/read_file.h"
 
+using zbtest::read_file;
 namespace {
 
 // CPU seconds the threads of a process have run, to the nanosecond: the first field of each
@@ -195,11 +197,6 @@ double peak_mib(pid_t pid) {
         in.ignore(1 << 20, '\n');
     }
     return 0;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // Beside the driver, each window of the measurement also holds the emulator paced alike, the

@@ -3,24 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "editor/level_document.h"
 #include "game/levels/tile_map.h"
+#include "tests/support/read_file.h"
 #include "tools/levels/level_source.h"
 
+using zbtest::read_file;
 namespace fs = std::filesystem;
 using zb::editor::LevelDocument;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 LevelDocument parsed(const std::string& text) {
     LevelDocument d;

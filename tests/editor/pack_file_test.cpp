@@ -7,22 +7,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "editor/level_document.h"
 #include "editor/pack_file.h"
+#include "tests/support/read_file.h"
 
+using zbtest::read_file;
 namespace fs = std::filesystem;
 using namespace zb;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A folder with the game's data and no music, made the current folder.
 class GameFolder : public ::testing::Test {

@@ -8,20 +8,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "driver_fixture.h"
 #include "request_signature.h"
+#include "tests/support/read_file.h"
 
+using zbtest::read_file;
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // Runs the shipped game in the driver's work folder: the title's key, Space on "Start game",
 // then F10 in the first level. Returns the exit status.

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "game/platform/failure.h"
 #include "game/platform/headless_device.h"
 #include "game/platform/platform.h"
+#include "tests/support/read_file.h"
 
 namespace zbtest {
 
@@ -32,11 +32,6 @@ struct HeadlessPlatform {
 
     uint8_t pixel(int x, int y) const { return pf.screen()[y * zb::kScreenWidth + x]; }
 };
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A scratch directory, removed afterwards.
 class ScratchDir {

@@ -10,19 +10,14 @@
 #include <sstream>
 
 #include "play_fixture.h"
+#include "tests/support/read_file.h"
 #include "tools/levels/level_source.h"
 
+using zbtest::read_file;
 namespace fs = std::filesystem;
 using namespace zbtest;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<fs::path> shipped_levels() {
     std::vector<fs::path> out;

@@ -86,13 +86,6 @@ std::vector<std::string> RunResult::commands() const {
     return found;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 GameDir::GameDir() {
     std::string pattern = (fs::temp_directory_path() / "zbshell-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

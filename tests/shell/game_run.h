@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/read_file.h"
+
 namespace zbtest {
 
 // One flat trace object; values kept as their JSON text (strings without quotes).
@@ -61,7 +63,5 @@ std::string fixture_picture();
 std::string fixture_palette();
 // One triplet of levels + 100.
 std::string triplet(int red, int green, int blue);
-
-std::string read_file(const std::filesystem::path& path);
 
 }  // namespace zbtest
