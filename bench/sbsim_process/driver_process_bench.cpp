@@ -18,15 +18,18 @@
 #include <thread>
 #include <vector>
 
+#include "bench/sbsim/chip_replay.h"
 #include "driver_fixture.h"
 #include "sbsim/audio/output.h"
 #include "sbsim/audio/paced_output.h"
-#include "sbsim/fm/fm_engine.h"
 #include "sbsim/fm/opl_chip.h"
 #include "tests/support/read_file.h"
 
 using zbtest::read_file;
 namespace {
+
+using zbbench::ChipReplay;
+using zbbench::ChipWrite;
 
 // CPU seconds the threads of a process have run, to the nanosecond: the first field of each
 // thread's schedstat.
@@ -47,86 +50,6 @@ double cpu_clock_seconds(clockid_t clock) {
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
-
-// One thing the music did to the chip, at the chip frame it came at.
-struct ChipWrite {
-    uint64_t frame;
-    bool reset;
-    uint8_t reg, value;
-};
-
-// The accurate emulator, keeping everything the music does to it.
-class RecordingChip final : public sbsim::fm::OplChip {
-  public:
-    explicit RecordingChip(std::vector<ChipWrite>& writes)
-        : chip_(sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked)), writes_(writes) {}
-    void reset() override {
-        chip_->reset();
-        writes_.push_back({frame_, true, 0, 0});
-    }
-    void write(uint8_t reg, uint8_t value) override {
-        chip_->write(reg, value);
-        writes_.push_back({frame_, false, reg, value});
-    }
-    void generate(int16_t* mono, std::size_t frames) override {
-        chip_->generate(mono, frames);
-        frame_ += frames;
-    }
-
-  private:
-    std::unique_ptr<sbsim::fm::OplChip> chip_;
-    std::vector<ChipWrite>& writes_;
-    uint64_t frame_ = 0;
-};
-
-// The chip's part of playing `seconds` of the tune as the driver plays it here.
-std::vector<ChipWrite> record_tune(const std::string& cmf, double seconds) {
-    std::vector<ChipWrite> writes;
-    auto engine =
-        sbsim::make_fm_engine(sbsim::default_output_rate, std::make_unique<RecordingChip>(writes));
-    if (!engine->load(std::vector<uint8_t>(cmf.begin(), cmf.end()))) return {};
-    engine->play();
-    engine->set_repeat(65535);
-    engine->set_clock_divisor(1193180 / 105);  // the game's tempo of 110 per cent
-    const std::size_t block = sbsim::default_output_rate / sbsim::paced_steps_per_second;
-    std::vector<float> out(2 * block);
-    for (double done = 0; done < seconds; done += 1.0 / sbsim::paced_steps_per_second)
-        engine->render(out.data(), block);
-    return writes;
-}
-
-// The bare emulator doing just the chip's part of the tune: each recorded write at its frame,
-// the sound between generated, nothing done with it. Past the recording the chip plays on.
-class ChipReplay {
-  public:
-    explicit ChipReplay(const std::vector<ChipWrite>& writes)
-        : chip_(sbsim::fm::make_opl_chip(sbsim::FmEmulator::nuked)), writes_(writes) {}
-    void render(std::size_t frames) {
-        pcm_.resize(frames);
-        const uint64_t end = frame_ + frames;
-        while (frame_ < end) {
-            for (; next_ < writes_.size() && writes_[next_].frame <= frame_; ++next_) {
-                const ChipWrite& w = writes_[next_];
-                if (w.reset) {
-                    chip_->reset();
-                } else {
-                    chip_->write(w.reg, w.value);
-                }
-            }
-            const uint64_t until =
-                next_ < writes_.size() ? std::min(end, writes_[next_].frame) : end;
-            chip_->generate(pcm_.data(), until - frame_);
-            frame_ = until;
-        }
-    }
-
-  private:
-    std::unique_ptr<sbsim::fm::OplChip> chip_;
-    const std::vector<ChipWrite>& writes_;
-    std::size_t next_ = 0;
-    uint64_t frame_ = 0;
-    std::vector<int16_t> pcm_;
-};
 
 // A thread paced like the driver's output: it wakes as often as the output does, does the
 // chip's part of that while on the bare emulator (or, without writes, nothing), and sleeps.
@@ -275,7 +198,8 @@ int main() {
     const double seconds = 30;
     const std::string tune = read_file(ZB_TUNE_CMF);
     Beside beside;
-    beside.writes = record_tune(tune, seconds + 5);  // the windows, the second before, a margin
+    beside.writes = zbbench::record_tune(tune, sbsim::default_output_rate,
+                                         seconds + 5);  // the windows, the second before, a margin
     measure("game tune (FM, accurate emulator, 110 %)", "ZABRIK.CMF", tune,
             {"/play:ZABRIK.CMF", "/repeat:-1", "/tempo:110"}, seconds, &beside);
     std::printf("%-40s core share %5.2f %%\n", "the bare emulator, same music at once",
