@@ -65,6 +65,11 @@ close_editor() {
   game_pid=
 }
 
+# Types at a brisk person's pace, not xdotool's 80 keys a second: keys that pile up between two
+# frames beyond the 15 the keyboard buffer holds (as a PC's) are dropped, and on a loaded
+# machine a letter was.
+type_text() { xdotool type --delay 40 "$1"; }
+
 # The window shows the picture at twice its size: the pointer over the middle of a cell.
 at_cell() { xdotool mousemove --window "$window" $(($1 * 32 + 16)) $(($2 * 32 + 16)); sleep 0.1; }
 click_cell() { at_cell "$1" "$2"; xdotool click 1; sleep 0.1; }
@@ -125,15 +130,15 @@ press F10
 expect_said "replay: ended after"
 # The title, edited in the status line.
 xdotool key F2 BackSpace BackSpace BackSpace
-xdotool type "Two boots"
+type_text "Two boots"
 xdotool key Return ctrl+s
 expect_said_again "saved new.lvl"
 [ "$(head -1 new.lvl)" = "title: Two boots" ] || fail "title line: $(head -1 new.lvl)"
 # Two comment lines, the second reached with Down; then the first emptied, which removes it.
 xdotool key F3
-xdotool type "First note"
+type_text "First note"
 xdotool key Down
-xdotool type "Second note"
+type_text "Second note"
 xdotool key Return ctrl+s
 expect_said_again "saved new.lvl" 3
 [ "$(grep -c '^# ' new.lvl)" = 2 ] && grep -q '^# First note$' new.lvl &&
