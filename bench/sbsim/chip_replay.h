@@ -45,14 +45,19 @@ class RecordingChip final : public sbsim::fm::OplChip {
     uint64_t frame_ = 0;
 };
 
+// Starts the loaded tune as the game plays it: at its tempo of 110 per cent, repeating.
+inline void play_as_the_game(sbsim::MusicEngine& engine) {
+    engine.play();
+    engine.set_repeat(65535);
+    engine.set_clock_divisor(1193180 / 105);
+}
+
 // The chip's part of playing `seconds` of the tune at the game's tempo, repeated, at `rate`.
 inline std::vector<ChipWrite> record_tune(const std::string& cmf, int rate, double seconds) {
     std::vector<ChipWrite> writes;
     auto engine = sbsim::make_fm_engine(rate, std::make_unique<RecordingChip>(writes));
     if (!engine->load(std::vector<uint8_t>(cmf.begin(), cmf.end()))) return {};
-    engine->play();
-    engine->set_repeat(65535);
-    engine->set_clock_divisor(1193180 / 105);  // the game's tempo of 110 per cent
+    play_as_the_game(*engine);
     const auto block = std::size_t(rate / 100);
     std::vector<float> out(2 * block);
     for (long b = 0; b < long(seconds * 100); ++b) engine->render(out.data(), block);

@@ -18,9 +18,7 @@ namespace {
 double share_of_core(const std::vector<uint8_t>& cmf, sbsim::FmEmulator which, int rate) {
     auto engine = sbsim::make_fm_engine(rate, which);
     if (!engine->load(cmf)) return -1;
-    engine->play();
-    engine->set_repeat(65535);
-    engine->set_clock_divisor(1193180 / 105);           // the game's tempo of 110 per cent
+    zbbench::play_as_the_game(*engine);
     const std::size_t block = std::size_t(rate) / 100;  // the driver's 10 ms steps
     const double seconds = 120;
     std::vector<float> out(2 * block);
@@ -48,9 +46,7 @@ double beside_the_emulator(const std::vector<uint8_t>& cmf, int rate) {
     zbbench::ChipReplay emulator(writes);
     auto engine = sbsim::make_fm_engine(rate, sbsim::FmEmulator::nuked);
     if (writes.empty() || !engine->load(cmf)) return -1;
-    engine->play();
-    engine->set_repeat(65535);
-    engine->set_clock_divisor(1193180 / 105);
+    zbbench::play_as_the_game(*engine);
     const std::size_t block = std::size_t(rate) / 100;
     std::vector<float> out(2 * block);
     double engine_cpu = 0, emulator_cpu = 0;
