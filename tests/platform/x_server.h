@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -35,10 +35,18 @@ class XServer {
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        // Xvfb writes the number and its newline in two writes and dies if the second finds
+        // the pipe closed, so read up to the newline (or the end, if it never starts).
+        std::string number;
+        char c = 0;
+        while (number.size() < 16) {
+            const ssize_t n = read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == '\n') break;
+            number += c;
+        }
         close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        if (!number.empty() && c == '\n') display_ = ":" + number;
         if (manager == Manager::Openbox && !display_.empty()) start_openbox();
         std::string folder = (std::filesystem::temp_directory_path() / "zbx-XXXXXX").string();
         if (mkdtemp(folder.data())) config_home_ = folder;
