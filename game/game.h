@@ -15,15 +15,30 @@ namespace zb {
 
 // ---- game/shell -------------------------------------------------------------------------
 struct ShellState {
+    // Written by read_setup_file (shell/setup_file); read by start_play and the exits.
     float music_on = 0;
     float show_score = 0;
     std::string music_file_name;
+
+    // The figure: placed by the menu (shell/menu), then by build_level (levels/level_builder)
+    // for each level; moved by play/walking, falling, jumping, pushers and restart_hop.
     float player_x = 0, player_y = 0;  // top-left pixel of the figure
     float figure_frame = 0;            // 1..4 choose the figure image, else nothing is drawn
+
+    // Preset by start_play (levels/playfield_frame); build_level puts score back on a
+    // restart; play/cell_effects adds to score and play/score_roll_up moves shown_score on.
     float score = 0, shown_score = 0;
+
+    // Preset by start_play (levels/playfield_frame); counted on by build_level.
     float level_number = 0, built_level_number = 0;
+
+    // Preset by start_play (levels/playfield_frame); faded each frame by play/palette_fade.
     float colour2_blue = 0, colour2_green = 0;
-    int16_t scan_code = 0;          // the byte last read from the keyboard port (menu and play)
+
+    // Written by the menu's and the play loop's key reading (shell/menu, play/play_loop).
+    int16_t scan_code = 0;  // the byte last read from the keyboard port
+
+    // Written by the exits (shell/exits).
     bool stop_command_run = false;  // the stop command runs at most once per run
 };
 
