@@ -288,7 +288,8 @@ void EditorWindow::save_into_pack() {
     int position = 0;
     say("playing the pack's proof through...");
     draw();
-    if (!editor::save_into_pack(pack_, level.stem().string(), item, route, position, error)) {
+    if (!editor::save_into_pack(pack_, level.stem().string(), item, solver::steps_of(route),
+                                position, error)) {
         say("not into a pack: " + error);
         return;
     }

@@ -20,7 +20,7 @@ std::string proof_path(const std::string& pack) {
 }  // namespace
 
 bool save_into_pack(const std::string& pack, const std::string& name, const std::string& item,
-                    const solver::Route& route, int& position, std::string& error) {
+                    const solver::RouteSteps& steps, int& position, std::string& error) {
     std::vector<std::string> items;
     std::vector<solver::PackLevel> levels;
     std::string text;
@@ -54,10 +54,10 @@ bool save_into_pack(const std::string& pack, const std::string& name, const std:
     while (at < levels.size() && levels[at].name != name) ++at;
     if (at == levels.size()) {
         items.push_back(item);
-        levels.push_back({name, route});
+        levels.push_back({name, steps});
     } else {
         items[at] = item;
-        levels[at].route = route;
+        levels[at].steps = steps;
     }
     std::string file;
     for (const std::string& i : items) file += i + "\r\n";

@@ -13,6 +13,6 @@ namespace zb::editor {
 // 1) tells where it went. False with `error`, the pack untouched, when the pack has levels
 // without a proof or the proof does not play through.
 bool save_into_pack(const std::string& pack, const std::string& name, const std::string& item,
-                    const solver::Route& route, int& position, std::string& error);
+                    const solver::RouteSteps& steps, int& position, std::string& error);
 
 }  // namespace zb::editor

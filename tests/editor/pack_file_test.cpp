@@ -39,7 +39,7 @@ class GameFolder : public ::testing::Test {
 
 struct Fixture {
     std::string item;
-    solver::Route route;
+    solver::RouteSteps steps;
 };
 
 Fixture small_level() {
@@ -48,7 +48,7 @@ Fixture small_level() {
     std::string error;
     EXPECT_TRUE(editor::LevelDocument::parse("small.lvl", read_file(dir / "small.lvl"), d, error));
     Fixture f{d.item(), {}};
-    EXPECT_TRUE(solver::parse_level_proof(read_file(dir / "small.keys"), f.route, error)) << error;
+    EXPECT_TRUE(solver::parse_level_proof(read_file(dir / "small.keys"), f.steps, error)) << error;
     return f;
 }
 
@@ -58,27 +58,27 @@ TEST_F(GameFolder, LevelsGoIntoAPackWithAProofThatPlaysThrough) {
     const Fixture level = small_level();
     int position = 0;
     std::string error;
-    ASSERT_TRUE(editor::save_into_pack("p.zb", "small", level.item, level.route, position, error))
+    ASSERT_TRUE(editor::save_into_pack("p.zb", "small", level.item, level.steps, position, error))
         << error;
     EXPECT_EQ(position, 1);
     EXPECT_EQ(read_file("p.zb"), level.item + "\r\n");
     EXPECT_EQ(solver::completed_levels(read_file("p.keys"), "p.zb", 20000), 1);
 
-    ASSERT_TRUE(editor::save_into_pack("p.zb", "again", level.item, level.route, position, error))
+    ASSERT_TRUE(editor::save_into_pack("p.zb", "again", level.item, level.steps, position, error))
         << error;
     EXPECT_EQ(position, 2);
     EXPECT_EQ(solver::completed_levels(read_file("p.keys"), "p.zb", 20000), 2);
     const std::string pack = read_file("p.zb"), proof = read_file("p.keys");
 
     // A route that only stands still: refused, and nothing changes.
-    const solver::Route idle(level.route.size(), solver::Port::Neutral);
+    const solver::RouteSteps idle = {{0, solver::Port::Neutral}};
     EXPECT_FALSE(editor::save_into_pack("p.zb", "small", level.item, idle, position, error));
     EXPECT_NE(error.find("small"), std::string::npos) << error;
     EXPECT_EQ(read_file("p.zb"), pack);
     EXPECT_EQ(read_file("p.keys"), proof);
 
     // The same name again replaces its level.
-    ASSERT_TRUE(editor::save_into_pack("p.zb", "small", level.item, level.route, position, error))
+    ASSERT_TRUE(editor::save_into_pack("p.zb", "small", level.item, level.steps, position, error))
         << error;
     EXPECT_EQ(position, 1);
     EXPECT_EQ(read_file("p.zb"), pack);
@@ -89,6 +89,10 @@ TEST_F(GameFolder, LevelsGoIntoAPackWithAProofThatPlaysThrough) {
     ASSERT_EQ(levels.size(), 2u);
     EXPECT_EQ(levels[0].name, "small");
     EXPECT_EQ(levels[1].name, "again");
+    // ... and they make the same proof again, byte for byte.
+    std::string again;
+    ASSERT_TRUE(solver::compose_pack_proof("p.zb", levels, again, error)) << error;
+    EXPECT_EQ(again, proof);
 }
 
 TEST_F(GameFolder, APackWithoutItsProofTakesNoLevel) {
@@ -96,7 +100,7 @@ TEST_F(GameFolder, APackWithoutItsProofTakesNoLevel) {
     std::ofstream("q.zb", std::ios::binary) << level.item << "\r\n";
     int position = 0;
     std::string error;
-    EXPECT_FALSE(editor::save_into_pack("q.zb", "small", level.item, level.route, position, error));
+    EXPECT_FALSE(editor::save_into_pack("q.zb", "small", level.item, level.steps, position, error));
     EXPECT_NE(error.find("q.keys"), std::string::npos) << error;
     EXPECT_EQ(read_file("q.zb"), level.item + "\r\n");
 }

@@ -55,7 +55,7 @@ int write_pack_proof(const std::string& pack, const std::vector<std::string>& so
         zb::solver::PackLevel level{fs::path(source).stem().string(), {}};
         std::string text, error;
         if (!zb::files::read_regular_file(proof.string(), text, error) ||
-            !zb::solver::parse_level_proof(text, level.route, error)) {
+            !zb::solver::parse_level_proof(text, level.steps, error)) {
             std::cerr << proof.string() << ":" << error << "\n";
             fs::remove(pack);
             return 1;

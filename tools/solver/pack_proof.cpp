@@ -15,6 +15,7 @@
 #include "game/platform/device.h"
 #include "game/platform/harness.h"
 #include "game/platform/headless_device.h"
+#include "game/platform/key_script.h"
 #include "game/shell/exits.h"
 #include "game/shell/startup.h"
 #include "tools/solver/proof_script.h"
@@ -30,6 +31,14 @@ Port port_of(const KeyEvent& e) {
     if (!e.down) return Port::Neutral;
     const std::string name = e.key->name;
     return name == "Right" ? Port::Right : name == "Left" ? Port::Left : Port::Up;
+}
+
+// The last key of a frame is what the port shows in it.
+void add_step(RouteSteps& steps, int64_t frame, Port p) {
+    if (!steps.empty() && steps.back().frame == frame)
+        steps.back().port = p;
+    else
+        steps.push_back({frame, p});
 }
 
 bool is_route_key(const KeyEvent& e) {
@@ -98,6 +107,13 @@ int64_t last_tick(const std::string& script) {
 
 }  // namespace
 
+RouteSteps steps_of(const Route& route) {
+    RouteSteps steps;
+    for (std::size_t k = 0; k < route.size(); ++k)
+        if (k == 0 || route[k] != route[k - 1]) steps.push_back({int64_t(k), route[k]});
+    return steps;
+}
+
 std::string level_proof_text(const Route& route, const std::string& heading) {
     ScriptWriter writer;
     writer.comment(heading);
@@ -105,17 +121,16 @@ std::string level_proof_text(const Route& route, const std::string& heading) {
     return writer.text();
 }
 
-bool parse_level_proof(const std::string& text, Route& route, std::string& error) {
+bool parse_level_proof(const std::string& text, RouteSteps& steps, std::string& error) {
     std::vector<KeyEvent> events;
     if (!parse_key_script(text, events, error)) return false;
-    route.assign(1, Port::Neutral);
+    steps.assign(1, {0, Port::Neutral});
     for (const KeyEvent& e : events) {
         if (!is_route_key(e)) {
             error = std::string("a level proof holds only Right, Left and Up, not ") + e.key->name;
             return false;
         }
-        while (int64_t(route.size()) <= e.tick) route.push_back(route.back());
-        route.back() = port_of(e);
+        add_step(steps, e.tick, port_of(e));
     }
     return true;
 }
@@ -164,10 +179,23 @@ bool compose_pack_proof(const std::string& pack, const std::vector<PackLevel>& l
                                  levels[n - 2].name + ") does not reach its exit";
             return false;
         }
+        if (!level.steps.empty() && t0 + level.steps.back().frame > kLastScriptTick) {
+            error = "the proofs run past tick " + std::to_string(kLastScriptTick) +
+                    ", the last a key script may name, in level " + std::to_string(n) + " (" +
+                    level.name + ")";
+            return false;
+        }
         writer.comment("level " + std::to_string(n) + " from tick " + std::to_string(t0) + ": " +
                        level.name);
-        for (std::size_t k = 1; k < level.route.size(); ++k)
-            writer.show(t0 + int64_t(k), level.route[k]);
+        // The level's first frame shows what was left over from before: a key of its own
+        // counts from the second frame on.
+        for (std::size_t i = 0; i < level.steps.size(); ++i) {
+            const int64_t frame = std::max<int64_t>(level.steps[i].frame, 1);
+            if (i + 1 < level.steps.size() &&
+                std::max<int64_t>(level.steps[i + 1].frame, 1) == frame)
+                continue;
+            writer.show(t0 + frame, level.steps[i].port);
+        }
         script = kStartGame + writer.text();
     }
     const int done = completed_levels(script, pack, last_tick(script) + kTicksAfterLastKey);
@@ -186,7 +214,7 @@ bool split_pack_proof(const std::string& script, std::vector<PackLevel>& levels,
     levels.clear();
     std::istringstream in(script);
     std::string line;
-    int64_t t0 = 0;
+    int64_t t0 = 0, frames = 0;  // frames: of the levels before this one, played in turn
     int number = 0;
     const std::string heading = "# level ";
     while (std::getline(in, line)) {
@@ -205,9 +233,10 @@ bool split_pack_proof(const std::string& script, std::vector<PackLevel>& levels,
                 error = std::to_string(number) + ": no tick in the level heading";
                 return false;
             }
+            if (!levels.empty()) frames += levels.back().steps.back().frame;
             // The port carries over from the level before; the first frame ignores it.
-            const Port held = levels.empty() ? Port::Neutral : levels.back().route.back();
-            levels.push_back({line.substr(colon + 2), {held}});
+            const Port held = levels.empty() ? Port::Neutral : levels.back().steps.back().port;
+            levels.push_back({line.substr(colon + 2), {{0, held}}});
             continue;
         }
         if (levels.empty()) continue;  // the start of the game
@@ -216,15 +245,21 @@ bool split_pack_proof(const std::string& script, std::vector<PackLevel>& levels,
             error = std::to_string(number) + ": " + error;
             return false;
         }
-        Route& route = levels.back().route;
+        RouteSteps& steps = levels.back().steps;
         for (const KeyEvent& e : events) {
             const int64_t k = e.tick - t0;
-            if (k < 0 || !is_route_key(e)) {
+            if (k < 0 || k < steps.back().frame || !is_route_key(e)) {
                 error = std::to_string(number) + ": not a key of this level";
                 return false;
             }
-            while (int64_t(route.size()) <= k) route.push_back(route.back());
-            route.back() = port_of(e);
+            if (frames + k > kLastScriptTick) {
+                error = std::to_string(number) +
+                        ": the levels, played one after the other, run "
+                        "past tick " +
+                        std::to_string(kLastScriptTick) + ", the last a key script may name";
+                return false;
+            }
+            add_step(steps, k, port_of(e));
         }
     }
     return true;

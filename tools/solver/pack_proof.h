@@ -18,12 +18,24 @@ namespace zb::solver {
 // The port of every frame of a level, from its first frame on; the last one holds after.
 using Route = std::vector<Port>;
 
+// A route as its changes: from `frame` on the port shows `port`, until the next step. Proofs
+// read from files are kept this way, so that a proof costs memory as its text does, whatever
+// ticks it names.
+struct RouteStep {
+    int64_t frame;
+    Port port;
+    bool operator==(const RouteStep&) const = default;
+};
+using RouteSteps = std::vector<RouteStep>;
+
+RouteSteps steps_of(const Route& route);
+
 // The title ends with a key; Space on the menu's first line starts the game.
 constexpr const char* kStartGame = "150 tap Enter\n162 tap Space\n";
 
 std::string level_proof_text(const Route& route, const std::string& heading);
 // False with "LINE: what" when the text is no level proof.
-bool parse_level_proof(const std::string& text, Route& route, std::string& error);
+bool parse_level_proof(const std::string& text, RouteSteps& steps, std::string& error);
 
 // Runs the whole game headless from the current folder's data on `script`, with `pack` as
 // its levels (a tick limit of `limit`): the tick the first play frame of `level` starts in,
@@ -37,14 +49,16 @@ int completed_levels(const std::string& script, const std::string& pack, int64_t
 
 struct PackLevel {
     std::string name;
-    Route route;
+    RouteSteps steps;
 };
 
 // The pack's proof from its levels' proofs, in pack order; false with `error` when a
-// proof does not lead the game through its level.
+// proof does not lead the game through its level, or when the levels would run past the
+// last tick a key script may name.
 bool compose_pack_proof(const std::string& pack, const std::vector<PackLevel>& levels,
                         std::string& script, std::string& error);
-// The levels' proofs of a pack's proof.
+// The levels' proofs of a pack's proof; false with "LINE: what" when it is none, or when its
+// levels, played one after the other, would run past the last tick a key script may name.
 bool split_pack_proof(const std::string& script, std::vector<PackLevel>& levels,
                       std::string& error);
 
