@@ -32,6 +32,17 @@ int open_regular_file(const std::string& path, std::string& error) {
     return fd;
 }
 
+bool is_writable_place(const std::string& path, std::string& error) {
+    struct stat st {};
+    // Only what is there is refused; a file that cannot be made fails where it is written.
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    error = S_ISFIFO(st.st_mode)   ? "a named pipe, not a regular file"
+            : S_ISDIR(st.st_mode)  ? "a folder, not a regular file"
+            : S_ISSOCK(st.st_mode) ? "a socket, not a regular file"
+                                   : "a device, not a regular file";
+    return false;
+}
+
 ssize_t read_fully(int fd, void* buffer, std::size_t size) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t got = 0;

@@ -15,6 +15,11 @@ namespace zb::files {
 // "not a regular file").
 int open_regular_file(const std::string& path, std::string& error);
 
+// Whether `path` may be written as an output a user named: a regular file or nothing yet.
+// A named pipe would hold the program up until a reader comes, and a device or a folder is
+// no place for a trace or a picture. False with `error` saying what is there instead.
+bool is_writable_place(const std::string& path, std::string& error);
+
 // Reads until `size` bytes are in or the file ends; interrupted reads go on. Returns the
 // count (less than `size` only at the end of the file), or -1 when the read fails (errno set).
 ssize_t read_fully(int fd, void* buffer, std::size_t size);

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "common/regular_file.h"
 
 namespace zb::xdg {
 
@@ -106,12 +107,10 @@ std::string pictures_dir() {
     std::string folder;
     std::string config = config_home();
     if (!config.empty()) {
-        std::ifstream file(config + "/user-dirs.dirs");
-        if (file) {
-            std::stringstream text;
-            text << file.rdbuf();
-            folder = user_dir_entry(text.str(), "XDG_PICTURES_DIR", h);
-        }
+        // A pipe or a device in its place is passed over, never waited on.
+        std::string text, error;
+        if (files::read_regular_file(config + "/user-dirs.dirs", text, error))
+            folder = user_dir_entry(text, "XDG_PICTURES_DIR", h);
     }
     if (folder.empty()) folder = absolute_env("XDG_PICTURES_DIR");
     folder = without_trailing_slashes(folder);

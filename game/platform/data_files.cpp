@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "common/regular_file.h"
 #include "common/xdg_dirs.h"
 
 namespace zb {
@@ -39,11 +38,9 @@ std::vector<std::string> in_folders(const std::string& name,
 // Copies `from` to `to` unless `to` exists: a copy made by another start at the same moment
 // is kept, never overwritten, and a copy cut short is removed.
 bool copy_once(const std::string& from, const std::string& to, std::string& error) {
-    std::ifstream in(from, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
-        error = "cannot read " + from;
+    std::string text;
+    if (!files::read_regular_file(from, text, error)) {
+        error = "cannot read " + from + ": " + error;
         return false;
     }
     const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -52,7 +49,6 @@ bool copy_once(const std::string& from, const std::string& to, std::string& erro
         error = "cannot create " + to + ": " + std::strerror(errno);
         return false;
     }
-    const std::string text = bytes.str();
     bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
     const int saved = errno;
     ok = close(fd) == 0 && ok;

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <string_view>
 
+#include "common/regular_file.h"
 #include "game/platform/timing.h"
 
 #ifndef ZB_VERSION
@@ -87,6 +87,13 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
         parsed.exit_status = 2;
         return parsed;
     };
+    std::string refusal;
+    auto writable = [&](const std::string& path) {
+        std::string why;
+        if (files::is_writable_place(path, why)) return true;
+        refusal = "cannot write " + path + ": " + why;
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view name = arg, value;
@@ -150,17 +157,20 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
         } else if (name == "--levels") {
             if (!take_value()) return wrong("--levels needs a file");
             o.levels_path = value;
-            if (!std::ifstream(o.levels_path))
-                return wrong("cannot read level pack " + o.levels_path);
+            std::string error;
+            const files::OwnedFd pack(files::open_regular_file(o.levels_path, error));
+            if (!pack) return wrong("cannot read level pack " + o.levels_path + ": " + error);
         } else if (name == "--record") {
             if (!take_value()) return wrong("--record needs a file");
             o.harness.record_path = value;
+            if (!writable(o.harness.record_path)) return wrong(refusal);
         } else if (name == "--data") {
             if (!take_value() || value.empty()) return wrong("--data needs a folder");
             o.data_dir = value;
         } else if (name == "--trace") {
             if (!take_value()) return wrong("--trace needs a file");
             o.trace_path = value;
+            if (!writable(o.trace_path)) return wrong(refusal);
         } else if (name == "--ticks") {
             int64_t n = 0;
             if (!take_value()) return wrong("--ticks needs a number");
@@ -178,6 +188,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
             if (when != "end" && (!to_number(when, shot.tick) || shot.tick < 0))
                 return wrong("--screenshot wants a clock step or 'end', not '" + std::string(when) +
                              "'");
+            if (!writable(shot.path)) return wrong(refusal);
             o.harness.screenshots.push_back(shot);
         } else if (name == "--clock-start") {
             double seconds = 0;

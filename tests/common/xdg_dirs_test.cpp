@@ -133,6 +133,12 @@ TEST_F(XdgDirs, PicturesFolderFromTheFileThenTheEnvironmentAndNeverTheHome) {
 
     env_.set("XDG_CONFIG_HOME", root_ + "/elsewhere");
     EXPECT_EQ(zb::xdg::pictures_dir(), "/from/env") << "the file is read from config_home()";
+
+    // A named pipe in the file's place (it would hold F12 up until a writer came) is passed
+    // over like a missing file.
+    fs::create_directories(root_ + "/elsewhere");
+    ASSERT_EQ(mkfifo((root_ + "/elsewhere/user-dirs.dirs").c_str(), 0600), 0);
+    EXPECT_EQ(zb::xdg::pictures_dir(), "/from/env");
 }
 
 TEST_F(XdgDirs, MakeFoldersCreatesPrivateParentsAndAcceptsExistingOnes) {

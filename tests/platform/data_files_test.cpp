@@ -101,6 +101,16 @@ TEST_F(DataFiles, SettingsAreCopiedOnceAndTheUsersCopyIsNeverReplaced) {
     EXPECT_TRUE(notes_.str().empty()) << notes_.str();
 }
 
+TEST_F(DataFiles, ADefaultThatIsNoFileIsNeitherWaitedOnNorCopied) {
+    fs::create_directories(path("b"));
+    ASSERT_EQ(mkfifo(path("b/set").c_str(), 0600), 0);  // a read would wait for a writer
+    zb::FilePaths paths;
+    std::string report;
+    locate({{}, "set"}, paths, report);
+    EXPECT_FALSE(fs::exists(path("home") + "/.config/zabrik/set"));
+    EXPECT_NE(notes_.str().find("not a regular file"), std::string::npos) << notes_.str();
+}
+
 TEST_F(DataFiles, SettingsThatCannotBeCopiedAreReadFromTheDefault) {
     dir_.write("a/set", "11default\r\n");
     dir_.write("home/.config", "a file where the folder should be");

@@ -73,7 +73,7 @@ TEST(Options, WrongUseIsOneLineAndStatusTwo) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // would block an open that waits for a writer
     struct Case {
         std::vector<std::string> args;
-        const char* names;
+        std::string names;
     } cases[] = {
         {{"--bogus"}, "'--bogus'"},
         {{"level3"}, "'level3'"},
@@ -94,6 +94,12 @@ TEST(Options, WrongUseIsOneLineAndStatusTwo) {
         {{"--display", "-1"}, "'-1'"},
         {{"--levels", dir.path("none.zb")}, "none.zb"},
         {{"--levels"}, "--levels needs a file"},
+        {{"--levels", fifo}, "fifo.keys: not a regular file"},
+        // Outputs: a pipe would hold the game up, a device or a folder takes no file.
+        {{"--trace", fifo}, "cannot write " + fifo + ": a named pipe, not a regular file"},
+        {{"--record", "/dev/null"}, "cannot write /dev/null: a device, not a regular file"},
+        {{"--screenshot", "end:" + dir.path("")}, "a folder, not a regular file"},
+        {{"--screenshot", "5:" + fifo}, "a named pipe"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/regular_file.h"
 #include "game/assets/image_bank.h"
 #include "tools/art/title_scene.h"
 
@@ -49,12 +50,8 @@ bool blank_or_comment(const std::string& line) {
 }  // namespace
 
 bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    std::string error;
+    return files::read_regular_file(path, text, error);
 }
 
 bool parse_legend(const std::string& text, const std::string& where, std::map<char, int>& legend,

@@ -39,6 +39,10 @@ bool report(const std::vector<zb::levels::LevelReport>& reports) {
 }
 
 bool write_text(const std::string& path, const std::string& text) {
+    if (std::string why; !zb::files::is_writable_place(path, why)) {
+        std::cerr << path << ": cannot write: " << why << "\n";
+        return false;
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     if (out.flush()) return true;
@@ -88,16 +92,13 @@ int compile(const std::string& out_path, const std::vector<std::string>& sources
     std::string file;
     std::vector<zb::levels::LevelReport> reports;
     for (const std::string& path : sources) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::cerr << path << ": cannot read\n";
+        std::string text, error;
+        if (!zb::files::read_regular_file(path, text, error)) {
+            std::cerr << path << ": cannot read: " << error << "\n";
             return 1;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         zb::levels::LevelSource level;
-        std::string error;
-        if (!zb::levels::parse_level_source(path, text.str(), level, error)) {
+        if (!zb::levels::parse_level_source(path, text, level, error)) {
             std::cerr << error << "\n";
             return 1;
         }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/regular_file.h"
 #include "tools/music/tune.h"
 
 namespace {
@@ -20,15 +21,13 @@ int main(int argc, char** argv) {
         std::cerr << "usage: compile_music SOURCE.tune OUT.cmf OUT.mid\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::cerr << "compile_music: cannot read " << argv[1] << "\n";
+    std::string text, error;
+    if (!zb::files::read_regular_file(argv[1], text, error)) {
+        std::cerr << "compile_music: cannot read " << argv[1] << ": " << error << "\n";
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     try {
-        zb::music::Tune tune = zb::music::read_tune(text.str(), argv[1]);
+        zb::music::Tune tune = zb::music::read_tune(text, argv[1]);
         if (!write_file(argv[2], zb::music::tune_to_cmf(tune)) ||
             !write_file(argv[3], zb::music::tune_to_midi(tune))) {
             std::cerr << "compile_music: cannot write the output files\n";
