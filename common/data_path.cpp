@@ -41,14 +41,21 @@ std::vector<std::string> data_folders(const std::string& given) {
 std::vector<std::string> inherited_data_folders() {
     std::vector<std::string> folders;
     const char* value = std::getenv(kDataPathVariable);
-    std::string_view rest = value ? value : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        std::string folder(rest.substr(0, colon));
+    const std::string_view text = value ? value : "";
+    std::string folder;
+    auto end_folder = [&] {
         if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
+        folder.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size())
+            folder += text[++i];
+        else if (text[i] == ':')
+            end_folder();
+        else
+            folder += text[i];
     }
+    end_folder();
     return folders;
 }
 
@@ -56,7 +63,10 @@ std::string joined_data_folders(const std::vector<std::string>& folders) {
     std::string joined;
     for (const std::string& folder : folders) {
         if (!joined.empty()) joined += ':';
-        joined += folder;
+        for (const char c : folder) {
+            if (c == ':' || c == '\\') joined += '\\';
+            joined += c;
+        }
     }
     return joined;
 }

@@ -8,7 +8,8 @@
 namespace zb {
 
 // The environment variable through which the game hands its data folders to the programs it
-// runs, so that `music` finds the music the game found. Folders separated by ':'.
+// runs, so that `music` finds the music the game found. Folders separated by ':', with '\\'
+// before a ':' or a '\\' that is part of a folder's name, so that any folder can be handed on.
 constexpr const char* kDataPathVariable = "ZABRIK_DATA_PATH";
 
 // The folder of the running program ("" when the system does not say).

@@ -22,7 +22,7 @@ TEST(DataPath, GivenFolderFirstThenBesideTheProgramThenCompiledIn) {
 }
 
 TEST(DataPath, HandedOnThroughTheEnvironment) {
-    const std::vector<std::string> folders = {"/a/b", "/c"};
+    const std::vector<std::string> folders = {"/a/b", "/c", "/games:old/zb", "/back\\slash:"};
     setenv(zb::kDataPathVariable, zb::joined_data_folders(folders).c_str(), 1);
     EXPECT_EQ(zb::inherited_data_folders(), folders);
     setenv(zb::kDataPathVariable, "::relative:/x::/y", 1);

@@ -58,18 +58,19 @@ TEST(FindMusicFile, TriesMidThenCmfThenTheBareNameUnlessTheBaseNameHasADot) {
 // Not here: the folders the game hands on, in order; never for a name from the root.
 TEST(FindMusicFile, LooksInTheGamesDataFoldersAfterTheWorkFolder) {
     PrivateDriver d;
-    d.write_file("first/other.cmf", "");
+    d.write_file("fir:st/other.cmf", "");  // a colon in a folder's name is handed on too
     d.write_file("second/song.cmf", "");
     d.write_file("second/other.cmf", "");
     d.write_file("here/.keep", "");
     const std::string work = d.work().string();
-    setenv(zb::kDataPathVariable, (work + "/first:" + work + "/second").c_str(), 1);
+    setenv(zb::kDataPathVariable,
+           zb::joined_data_folders({work + "/fir:st", work + "/second"}).c_str(), 1);
     InWorkFolder here(d.work() / "here");
     const struct {
         std::string name, found;
     } cases[] = {
         {"SONG", work + "/second/SONG.CMF"},
-        {"OTHER.CMF", work + "/first/OTHER.CMF"},
+        {"OTHER.CMF", work + "/fir:st/OTHER.CMF"},
         {"\\SONG", ""},
         {"NONE", ""},
     };
