@@ -1,6 +1,5 @@
 #include "play_fixture.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -224,18 +223,6 @@ std::vector<double> steps_of(const std::vector<TraceFrame>& frames, const std::s
     for (size_t i = 1; i < frames.size(); ++i)
         out.push_back(frames[i][field] - frames[i - 1][field]);
     return out;
-}
-
-std::vector<uint8_t> read_png_rgb(const std::string& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return pixels;
 }
 
 }  // namespace zbtest

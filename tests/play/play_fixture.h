@@ -84,7 +84,4 @@ std::vector<TraceFrame> frames_of(const ScenarioResult& r, const std::string& ph
 // Per-frame change of a field over consecutive frames.
 std::vector<double> steps_of(const std::vector<TraceFrame>& frames, const std::string& field);
 
-// RGB pixels of a PNG file (3 bytes a pixel), empty when it cannot be read.
-std::vector<uint8_t> read_png_rgb(const std::string& path, int& width, int& height);
-
 }  // namespace zbtest

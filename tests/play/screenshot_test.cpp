@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "play_fixture.h"
+#include "tests/support/read_png.h"
 
 namespace fs = std::filesystem;
 using namespace zbtest;
