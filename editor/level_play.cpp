@@ -30,9 +30,7 @@ void show_port(Platform& pf, uint8_t value) {
 }
 
 void reset_game_for_play(Game& g) {
-    g.pf.clear_screen();
-    g.pf.set_palette(0, 0);
-    start_level_run(g);
+    start_level_run(g, [] {});  // the caller opened the level
     g.play.restart_requested = 0;
 }
 

@@ -34,7 +34,10 @@ void draw_playfield_frame(Game& g) {
     }
 }
 
-void start_level_run(Game& g) {
+void start_level_run(Game& g, const std::function<void()>& open_levels) {
+    g.pf.clear_screen();
+    g.pf.set_palette(0, 0);  // the menu's dark blue gives way to black
+    open_levels();
     draw_playfield_frame(g);
     g.shell.score = 0;
     g.shell.shown_score = 0;

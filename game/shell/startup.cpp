@@ -3,6 +3,7 @@
 #include "game/assets/image_bank.h"
 #include "game/file_names.h"
 #include "game/levels/level_builder.h"
+#include "game/levels/level_file.h"
 #include "game/levels/playfield_frame.h"
 #include "game/play/play_loop.h"
 #include "game/shell/exits.h"
@@ -29,11 +30,10 @@ void run_start_up_sequence(Game& g) {
 }
 
 void start_play(Game& g) {
-    g.pf.clear_screen();
-    g.pf.set_palette(0, 0);  // the menu's dark blue gives way to black
-    g.pf.open_text_file(kLevelsFile, 1);
-    if (g.shell.music_on == 1) g.pf.run_command(music_play_command(g));
-    start_level_run(g);
+    start_level_run(g, [&g] {
+        g.pf.open_text_file(kLevelsFile, kLevelFile);
+        if (g.shell.music_on == 1) g.pf.run_command(music_play_command(g));
+    });
     for (;;) {
         if (!build_level(g)) leave_to_dos(g, true);  // the level file is used up
         if (run_play_loop(g) == PlayOutcome::LeaveGame) leave_to_dos(g, false);

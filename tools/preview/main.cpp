@@ -2,14 +2,16 @@
 //
 // Reads zbla.pix, pal.stp and levels.zb from RUN_DIR, as the game does, and writes to OUT_DIR
 // picture.png (the picture as loaded, before the images are cut out of it) and level-NN.png
-// for every level (the screen as the level builder leaves it for the first frame of play).
-// Everything is drawn by the game's own routines on the headless device, at three times size.
+// for every level (the screen of its first frame of play, as the game shows it when that level
+// is the first of its level file). Everything is drawn by the game's own routines on the
+// headless device, at three times size.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "game/assets/image_bank.h"
+#include "game/file_names.h"
 #include "game/game.h"
 #include "game/levels/level_builder.h"
 #include "game/levels/level_file.h"
@@ -18,6 +20,7 @@
 #include "game/platform/harness.h"
 #include "game/platform/headless_device.h"
 #include "game/platform/platform.h"
+#include "game/play/play_loop.h"
 #include "game/shell/palette_file.h"
 
 namespace {
@@ -49,21 +52,23 @@ void render_picture(const std::filesystem::path& out) {
     p.save(out / "picture.png");
 }
 
-// Level n on a fresh game, as start_play and build_level draw it.
+// Level n on a fresh game started as the game starts, through its first frame with no key.
 bool render_level(int n, const std::filesystem::path& out) {
     Preview p;
+    p.pf.seed_random(p.pf.timer_seconds());
     zb::load_tile_images(p.g);
     zb::load_palette_file(p.g);
-    p.pf.set_palette(0, 0);
     p.g.shell.show_score = 1;
-    zb::start_level_run(p.g);
-    p.pf.open_text_file("levels.zb", zb::kLevelFile);
-    for (int k = 1; k < n; ++k) {
-        if (p.pf.at_end_of_file(zb::kLevelFile)) return false;
-        p.pf.read_line(zb::kLevelFile);
-    }
-    if (p.pf.at_end_of_file(zb::kLevelFile)) return false;
-    if (!zb::build_level(p.g)) return false;
+    bool found = true;
+    zb::start_level_run(p.g, [&] {
+        p.pf.open_text_file(zb::kLevelsFile, zb::kLevelFile);
+        for (int k = 1; k < n && found; ++k) {
+            found = !p.pf.at_end_of_file(zb::kLevelFile);
+            if (found) p.pf.read_line(zb::kLevelFile);
+        }
+    });
+    if (!found || !zb::build_level(p.g)) return false;
+    zb::run_play_frame(p.g);
     char name[32];
     std::snprintf(name, sizeof name, "level-%02d.png", n);
     p.save(out / name);
