@@ -6,11 +6,11 @@
 
 #include "editor/pack_file.h"
 #include "game/assets/image_bank.h"
+#include "game/assets/palette_file.h"
 #include "game/levels/level_builder.h"
 #include "game/levels/playfield_frame.h"
 #include "game/levels/tile_map.h"
 #include "game/platform/scan_codes.h"
-#include "game/shell/palette_file.h"
 
 namespace zb::editor {
 

@@ -1,5 +1,5 @@
 // The palette file, read by the game's own routine.
-#include "game/shell/palette_file.h"
+#include "game/assets/palette_file.h"
 #include "game_platform.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

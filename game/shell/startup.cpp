@@ -1,6 +1,7 @@
 #include "game/shell/startup.h"
 
 #include "game/assets/image_bank.h"
+#include "game/assets/palette_file.h"
 #include "game/file_names.h"
 #include "game/levels/level_builder.h"
 #include "game/levels/level_file.h"
@@ -8,7 +9,6 @@
 #include "game/play/play_loop.h"
 #include "game/shell/exits.h"
 #include "game/shell/menu.h"
-#include "game/shell/palette_file.h"
 #include "game/shell/setup_file.h"
 #include "game/shell/title.h"
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "game/assets/image_bank.h"
+#include "game/assets/palette_file.h"
 #include "game/assets/player_figure.h"
 #include "game/levels/level_builder.h"
 #include "game/levels/tile_map.h"
@@ -15,7 +16,6 @@
 #include "game/platform/failure.h"
 #include "game/play/play_loop.h"
 #include "game/shell/exits.h"
-#include "game/shell/palette_file.h"
 #include "game/shell/startup.h"
 #include "tools/levels/level_source.h"
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "game/assets/palette_file.h"
 #include "game/platform/failure.h"
-#include "game/shell/palette_file.h"
 #include "game/shell/setup_file.h"
 #include "game_run.h"
 #include "headless_game.h"

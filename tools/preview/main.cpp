@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/assets/image_bank.h"
+#include "game/assets/palette_file.h"
 #include "game/file_names.h"
 #include "game/game.h"
 #include "game/levels/level_builder.h"
@@ -21,7 +22,6 @@
 #include "game/platform/headless_device.h"
 #include "game/platform/platform.h"
 #include "game/play/play_loop.h"
-#include "game/shell/palette_file.h"
 
 namespace {
 

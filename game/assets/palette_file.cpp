@@ -1,4 +1,4 @@
-#include "game/shell/palette_file.h"
+#include "game/assets/palette_file.h"
 
 #include <string>
 
