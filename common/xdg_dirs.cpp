@@ -90,6 +90,8 @@ std::string user_dir_entry(std::string_view text, std::string_view key,
         }
         std::string value;
         if (!unquote(std::string_view(entry).substr(key.size() + 1), value)) continue;
+        // A NUL would cut the folder short where the system reads its name.
+        if (value.find('\0') != std::string::npos) continue;
         if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
             std::string_view h = home_folder;
             while (h.size() > 1 && h.back() == '/') h.remove_suffix(1);

@@ -114,6 +114,11 @@ TEST(UserDirEntry, ReadsTheFileAsTheShellWould) {
     };
     EXPECT_EQ(zb::xdg::user_dir_entry("XDG_PICTURES_DIR=\"$HOME/P\"", "XDG_PICTURES_DIR", "/h//"),
               "/h/P");
+    using std::string_literals::operator""s;
+    EXPECT_EQ(zb::xdg::user_dir_entry("XDG_PICTURES_DIR=\"/a\"\nXDG_PICTURES_DIR=\"/x\0y\"\n"s,
+                                      "XDG_PICTURES_DIR", "/h"),
+              "/a")
+        << "a NUL spoils its entry";
     for (const Case& c : cases) {
         EXPECT_EQ(zb::xdg::user_dir_entry(c.text, "XDG_PICTURES_DIR", "/h"), c.expected) << c.text;
     }
