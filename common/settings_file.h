@@ -1,5 +1,7 @@
 // A program's settings file in TOML: read with one-line warnings that name the line, values
 // changed in place so that the player's comments and layout stay, written whole or not at all.
+// A change is merged into the file as it is when it is written, so that an edit made
+// meanwhile (by hand, or by another run) is kept, and is read back before it is written.
 #pragma once
 
 #include <toml++/toml.h>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zb {
 
@@ -30,26 +33,38 @@ class SettingsFile {
     std::optional<std::string> text(std::string_view section, std::string_view key);
     const toml::table* table(std::string_view section) const;
 
+    // The whole file as read, for a program's check of what it does not know.
+    const toml::table& root() const { return table_; }
+
     // "PATH:LINE: what" on the warning stream.
     void warn(const toml::source_region& where, std::string_view what);
 
-    // Sets `section`.`key` to `value`, a TOML value as written ("true", "960", "\"sharp\"").
-    // Then save() writes the file; false with `error` when it cannot, or when the file could
-    // not be read as TOML (it stays as the player left it).
+    // Notes that `section`.`key` is to become `value`, a TOML value as written ("true",
+    // "960", "\"sharp\""). save() then reads the file again (under a lock on its folder, so
+    // that writers take turns), changes those lines alone and writes it; false with `error`,
+    // and nothing written, when the file could not be read at the start or cannot be now,
+    // when a change would not read back as set, or when the file cannot be replaced (a
+    // read-only one is left alone).
     void set(std::string_view section, std::string_view key, std::string_view value);
     bool save(std::string& error);
 
     const std::string& path() const { return path_; }
     // False after a file that could not be read: it will not be written.
     bool readable() const { return readable_; }
+    bool changed() const { return !changes_.empty(); }
 
   private:
+    struct Change {
+        std::string section, key, value;
+    };
+
     const toml::node* find(std::string_view section, std::string_view key) const;
 
     std::string path_, program_;
     std::ostream& warnings_;
-    std::string text_;
+    std::string default_text_;
     toml::table table_;
+    std::vector<Change> changes_;
     bool readable_ = true;
 };
 

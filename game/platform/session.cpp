@@ -83,13 +83,9 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
         status = 1;
     }
     harness.finish(platform);
-    // A file that could not be read was warned about at the start, and stays as it is.
-    if (settings && settings->readable()) {
-        const WindowChanges changes = device->window_changes();
-        if (changes.fullscreen_changed || changes.size_changed) {
-            remember_window(*settings, changes);
-            if (!settings->save(error)) std::cerr << "zabrik: " << error << '\n';
-        }
+    if (settings) {
+        remember_window(*settings, device->window_changes());
+        if (settings->changed() && !settings->save(error)) std::cerr << "zabrik: " << error << '\n';
     }
     trace_file.close();
     std::cout << platform.text_screen() << std::flush;

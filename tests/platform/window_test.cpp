@@ -457,8 +457,11 @@ TEST(Window, SettingsRememberWhatThePlayerChangedInTheWindow) {
         EXPECT_TRUE(placed_at(window, full, got)) << text_of(got);
     }
     const std::string warning = zbtest::read_file(dir.path("err.txt"));
+    // The error at the start, and at the end that the window's change was not kept.
     EXPECT_EQ(warning.rfind("zabrik: " + settings + ":3: ", 0), 0u) << warning;
-    EXPECT_EQ(warning.find('\n'), warning.size() - 1) << warning;
+    const std::size_t second = warning.find('\n') + 1;
+    EXPECT_NE(warning.find("not kept\n", second), std::string::npos) << warning;
+    EXPECT_EQ(warning.find('\n', second), warning.size() - 1) << warning;
     EXPECT_EQ(zbtest::read_file(settings), broken);
 }
 
