@@ -86,8 +86,20 @@ class SdlDevice : public Device {
     void key_event(uint8_t make_code, bool down, char character);
     void set_fullscreen(bool on);  // Alt+Enter
     bool fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
+    // The clock runs in real time, less the time it was held.
+    Clock::duration clock_time() const {
+        return (held_since_ ? *held_since_ : Clock::now()) - start_ - held_;
+    }
     int64_t real_step() const {
-        return seconds_to_step(std::chrono::duration<double>(Clock::now() - start_).count());
+        return seconds_to_step(std::chrono::duration<double>(clock_time()).count());
+    }
+    // Stops the game's clock until release_clock(), for time that is not the game's.
+    void hold_clock() {
+        if (!held_since_) held_since_ = Clock::now();
+    }
+    void release_clock() {
+        if (held_since_) held_ += Clock::now() - *held_since_;
+        held_since_.reset();
     }
     void catch_up(Platform& platform);  // serves every clock step that has begun
     void present(const Platform& platform);
@@ -103,6 +115,8 @@ class SdlDevice : public Device {
     Scaling scaling_;
     double day_start_;
     Clock::time_point start_ = Clock::now();
+    Clock::duration held_{};
+    std::optional<Clock::time_point> held_since_;
     int64_t served_step_ = 0;
     bool waited_ = false;
     bool quit_ = false;
@@ -289,7 +303,14 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     if (down && key.repeat) return;  // the keyboard model repeats by the game's clock
     if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
-        if (down) set_fullscreen(!fullscreen());
+        // Without a window manager SDL waits for one in vain: that time, and the first
+        // picture at the new size, are not the game's, or a recording would not replay.
+        if (down) {
+            hold_clock();
+            set_fullscreen(!fullscreen());
+            present(platform);
+            release_clock();
+        }
         return;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -405,15 +426,15 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
         harness_.before_first_wait(platform);
     }
     const int64_t target = served_step_ + 1;
-    const auto deadline = start_ + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(steps_to_seconds(target)));
+    const auto until_step = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(steps_to_seconds(target)));
     for (;;) {
         present(platform);
         restore_title();
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(platform, event);
         if (quit_) throw QuitRequested{};
-        const auto left = deadline - Clock::now();
+        const auto left = start_ + held_ + until_step - Clock::now();  // held time moves it on
         if (left <= Clock::duration::zero()) break;
         // Round up, so the wake-up falls after the step has begun, not just before it.
         const int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());

@@ -224,6 +224,13 @@ class ProbeWindow {
     }
     ProbeWindow(const ProbeWindow&) = delete;
     ProbeWindow& operator=(const ProbeWindow&) = delete;
+    // Waits up to `seconds` for the program to end by itself.
+    bool finished(double seconds) {
+        for (int i = 0; i < seconds * 10 && capture("kill -0 " + pid_ + " 2>&1").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!capture("kill -0 " + pid_ + " 2>&1").empty()) pid_.clear();
+        return pid_.empty();
+    }
 
     bool opened() const { return !id_.empty(); }
     void keys(const std::string& keys) const { capture(env_ + "xdotool key " + keys); }
@@ -489,6 +496,32 @@ TEST(Window, ABoundKeyArrivesAsTheGamesKey) {
     const std::string record = zbtest::read_file(dir.path("rec.keys"));
     EXPECT_NE(record.find(" down A\n"), std::string::npos) << record;
     EXPECT_EQ(record.find(" Q\n"), std::string::npos) << record;
+}
+
+// The clock steps of the frames the probe traced, in order.
+std::vector<int> traced_ticks(const std::string& trace) {
+    std::vector<int> ticks;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"phase\":\"probe\"") != std::string::npos)
+            ticks.push_back(std::atoi(line.c_str() + line.find(':') + 1));
+    return ticks;
+}
+
+// Without a window manager SDL waits for one to act on fullscreen; that wait must not cost
+// the game's clock its steps, or a recording of the run replays to another trace.
+TEST(Window, AltEnterCostsTheClockNoStep) {
+    XServer x("1920x1080x24");
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    zbtest::ScratchDir dir;
+    ProbeWindow window(x, "--probe-frames 70 --trace " + dir.path("trace.jsonl"));
+    ASSERT_TRUE(window.opened()) << "the window did not appear";
+    window.keys("a sleep 0.5 key alt+Return sleep 0.6 key alt+Return sleep 0.6 key alt+Return");
+    ASSERT_TRUE(window.finished(20)) << "the probe did not end";
+    const std::vector<int> ticks = traced_ticks(zbtest::read_file(dir.path("trace.jsonl")));
+    ASSERT_EQ(ticks.size(), 70u);
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i], ticks[i - 1] + 1) << "frame " << i;
 }
 
 }  // namespace
