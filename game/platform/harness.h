@@ -23,6 +23,9 @@ struct HarnessSetup {
     std::vector<ScreenshotRequest> screenshots;
     std::optional<int64_t> tick_limit;
     std::string record_path;  // "" = no record
+    // A replay (--keys) with no tick limit: play ends a while after the script's last key.
+    // Tools that step the game themselves leave it off.
+    bool end_play_after_script = false;
 };
 
 class Harness {
@@ -40,10 +43,13 @@ class Harness {
     // A key delivered at `step` and recorded: a real keyboard's, or one of the script.
     void deliver(Platform& platform, int64_t step, bool down, const KeyInfo& key, char character);
     bool script_ended() const { return next_key_ == setup_.keys.size(); }
+    // The tick of the script's last key; 0 for an empty script.
+    int64_t last_script_tick() const { return setup_.keys.empty() ? 0 : setup_.keys.back().tick; }
     // For the window, where play goes on after the script: at the first step after the
     // script's last key, every key it left held goes up, and is recorded so.
     void release_script_keys(Platform& platform, int64_t step);
     bool has_tick_limit() const { return setup_.tick_limit.has_value(); }
+    bool ends_play_after_script() const { return setup_.end_play_after_script; }
     // End screenshots; closes the record.
     void finish(const Platform& platform);
 

@@ -1,6 +1,7 @@
 #include "game/platform/headless_device.h"
 
 #include "game/platform/platform.h"
+#include "game/platform/timing.h"
 
 namespace zb {
 
@@ -13,10 +14,17 @@ void HeadlessDevice::wait(Platform& platform, WaitKind kind) {
         waited_ = true;
         harness_.before_first_wait(platform);
     }
-    if (kind == WaitKind::Key && !harness_.has_tick_limit() && harness_.script_ended() &&
-        !platform.keyboard().repeating())
-        throw RunStopped{124, "waiting for a key after the last key of the script (tick " +
-                                  std::to_string(step_) + ")"};
+    if (!harness_.has_tick_limit() && harness_.script_ended()) {
+        if (kind == WaitKind::Key && !platform.keyboard().repeating())
+            throw RunStopped{124, "waiting for a key after the last key of the script (tick " +
+                                      std::to_string(step_) + ")"};
+        // Play never waits for a key: it would run on for ever, tracing every frame.
+        if (harness_.ends_play_after_script() &&
+            step_ >= harness_.last_script_tick() + kScriptEndGrace)
+            throw RunStopped{124, "waiting for a key after the last key of the script (tick " +
+                                      std::to_string(harness_.last_script_tick()) +
+                                      "): play went on to tick " + std::to_string(step_)};
+    }
     ++step_;
     harness_.step_reached(platform, step_);
 }

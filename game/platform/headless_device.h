@@ -17,7 +17,9 @@ class HeadlessDevice : public Device {
     void attach(Platform& platform) override;
     // A wait for a key when the script has no key left and no key repeats would never end:
     // without a tick limit the run stops there, as at the limit; with one, the clock runs on
-    // to it, so screenshots and the limit come where they were asked for.
+    // to it, so screenshots and the limit come where they were asked for. Play waits only for
+    // the clock: without a tick limit it stops kScriptEndGrace steps after the script's last
+    // key, long enough for a figure still moving to reach the exit.
     void wait(Platform& platform, WaitKind kind) override;
     void poll_input(Platform&) override {}
 

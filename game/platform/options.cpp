@@ -63,8 +63,8 @@ Tests and tools:
       --version              show the version and exit
 
 The clock steps 18.2 times a second. Exit status: 0; 124 when --ticks stopped the run
-or, without --ticks, the game waited for a key after the last key of --keys; 2 for
-wrong use of these options.
+or, without --ticks, the game waited for a key after the last key of --keys, or played
+on for a minute of its clock after it; 2 for wrong use of these options.
 )";
 
 template <typename Number>
@@ -154,6 +154,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
             if (!take_value()) return wrong("--keys needs a file");
             std::string error;
             if (!load_key_script(std::string(value), o.harness.keys, error)) return wrong(error);
+            o.harness.end_play_after_script = true;
         } else if (name == "--levels") {
             if (!take_value()) return wrong("--levels needs a file");
             o.levels_path = value;

@@ -38,6 +38,10 @@ inline double time_of_day(double day_start, int64_t step) {
 // moves only at clock steps, so a wait this short lasts until the clock's next step.
 constexpr float kFrameDelay = 0.01f;
 
+// How long a headless run without a tick limit plays on after its key script's last key: a
+// minute of the clock.
+constexpr int64_t kScriptEndGrace = int64_t(60 * kStepsPerSecond) + 1;
+
 // Keyboard typematic repeat as a PC keyboard sets it at power-on: the first repeat after
 // half a second, then 10.9 a second.
 constexpr double kTypematicDelay = 0.5;

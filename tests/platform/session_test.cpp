@@ -32,6 +32,9 @@ TEST(HeadlessRun, KeysTicksAndTheEndOfTheScript) {
         {"--headless --keys a.keys --ticks 3", 124, "", "tick limit"},
         {"--headless --keys a.keys --ticks 6", 124, "", "tick limit"},  // inside the frames
         {"--headless", 124, "", "after the last key of the script"},
+        // Frames that wait only for the clock, as play does, end a minute after the last key.
+        {"--headless --keys a.keys --probe-frames 5000", 124, "", "play went on to tick 1098"},
+        {"--headless --keys a.keys --probe-frames 5000 --ticks 1500", 124, "", "tick limit"},
         {"--headless --keys a.keys --bogus", 2, "", "unknown option '--bogus'"},
     };
     for (const Case& c : cases) {
