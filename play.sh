@@ -13,9 +13,11 @@ step() {
     what=$1
     shift
     status_file=build/play.status
+    errors='(error|Error)( |:)'
     tty=0
     [ -t 2 ] && tty=1
-    { "$@" 2>&1; echo $? >"$status_file"; } | awk -v what="$what" -v logfile="$log" -v tty=$tty '
+    # Under set -e a failing step would end the left side before it wrote its status.
+    { status=0; "$@" 2>&1 || status=$?; echo "$status" >"$status_file"; } | awk -v what="$what" -v logfile="$log" -v tty=$tty '
         { print > logfile }
         tty && match($0, /^\[ *[0-9]+%\]/) {
             printf "\rplay.sh: %s %s ", what, substr($0, RSTART + 1, RLENGTH - 2) > "/dev/stderr"
@@ -24,8 +26,13 @@ step() {
     status=$(cat "$status_file")
     rm -f "$status_file"
     if [ "$status" -ne 0 ]; then
-        cat "$log" >&2
-        echo "play.sh: $what failed (the whole log: $log)" >&2
+        # The compiler's (or cmake's) errors, else the end of the log.
+        if grep -q -E "$errors" "$log"; then
+            grep -E -A4 "$errors" "$log" | head -n 60 >&2
+        else
+            tail -n 30 "$log" >&2
+        fi
+        echo "play.sh: $what failed (the whole log: $PWD/$log)" >&2
         exit "$status"
     fi
 }
