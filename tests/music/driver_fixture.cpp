@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace zbtest {
@@ -59,8 +61,25 @@ RunResult PrivateDriver::music(const std::vector<std::string>& arguments, const 
 
 RunResult PrivateDriver::run(const std::string& program, const std::vector<std::string>& arguments,
                              const RunInput& input) const {
-    int out[2], in[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    // Everything the child needs is made before the fork: between fork and exec it calls
+    // only async-signal-safe functions (the test may run threads that hold allocator locks).
+    std::vector<std::string> env_strings = {"XDG_RUNTIME_DIR=" + runtime_.string(),
+                                            "XDG_CONFIG_HOME=" + config().string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (!entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME="))
+            env_strings.emplace_back(entry);
+    }
+    std::vector<char*> envp, argv = {const_cast<char*>(program.c_str())};
+    for (std::string& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string work = work_.string();
+
+    int out[2], err[2], in[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
     if (input.streams == Streams::output_unread) {
         close(out[0]);
         out[0] = -1;
@@ -70,6 +89,7 @@ RunResult PrivateDriver::run(const std::string& program, const std::vector<std::
     if (child == 0) {
         signal(SIGPIPE, SIG_DFL);  // as a shell starts it, not as this test process ignores it
         dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
         dup2(in[0], STDIN_FILENO);
         if (input.streams == Streams::output_closed || input.streams == Streams::all_closed)
             close(STDOUT_FILENO);
@@ -77,16 +97,12 @@ RunResult PrivateDriver::run(const std::string& program, const std::vector<std::
             close(STDIN_FILENO);
             close(STDERR_FILENO);
         }
-        if (chdir(work_.c_str()) != 0) _exit(126);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config().c_str(), 1);  // settings of its own
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        if (chdir(work.c_str()) != 0) _exit(126);
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);
+    close(err[1]);
     close(in[0]);
     std::thread feeder([fd = in[1], input] {
         std::this_thread::sleep_for(input.stdin_delay);
@@ -96,11 +112,22 @@ RunResult PrivateDriver::run(const std::string& program, const std::vector<std::
         close(fd);
     });
     RunResult result;
-    char buffer[4096];
-    ssize_t n;
-    if (out[0] >= 0) {
-        while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
-        close(out[0]);
+    // Both streams at once: a child that fills one pipe while the other is read would hang.
+    std::vector<pollfd> streams = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[] = {&result.out, &result.err};
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        if (poll(streams.data(), streams.size(), -1) < 0 && errno != EINTR) break;
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, std::size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(streams[i].fd);
+                streams[i].fd = -1;
+            }
+        }
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -15,6 +15,7 @@ namespace zbtest {
 
 struct RunResult {
     std::string out;  // standard output
+    std::string err;  // standard error
     int status = -1;  // exit status
     std::chrono::milliseconds took{0};
 };
