@@ -49,7 +49,7 @@ void start_driver() {
     if (!driver.installed) std::abort();
     driver.server = std::make_unique<sbsim::service::Server>(driver.installed->driver(),
                                                              driver.installed->mixer(), driver.log);
-    if (!driver.server->listen(error)) std::abort();
+    if (!driver.server->listen(-1, error)) std::abort();
     driver.installed->start_sound();
     driver.serving = std::thread([] { driver.server->run(); });
 }

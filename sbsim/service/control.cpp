@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/settings_file.h"
 #include "common/xdg_dirs.h"
@@ -69,7 +71,7 @@ Lock take_lock() {
 
 // Runs the driver until it is removed. `ready` gets the ready mark, or the reason it could not
 // start; -1 when running in the foreground, where the reason goes to standard error.
-int serve(const ServiceOptions& o, int ready) {
+int serve(const ServiceOptions& o, int volume, int passed, int ready) {
     block_termination_signals();
     auto fail = [ready](const std::string& why) {
         const std::string text = "sbsim: " + why + "\n";
@@ -86,8 +88,8 @@ int serve(const ServiceOptions& o, int ready) {
     std::unique_ptr<Installation> installed = Installation::make(o, error);
     if (!installed) return fail(error);
     Server server(installed->driver(), installed->mixer(), log);
-    if (!server.listen(error)) return fail(error);
-    installed->mixer().set_volume(o.volume ? *o.volume : kept_volume());
+    if (!server.listen(passed, error)) return fail(error);
+    installed->mixer().set_volume(volume);
     installed->start_sound();
     if (chdir("/") != 0) return fail("cannot leave the working folder");
     if (ready >= 0) {
@@ -101,16 +103,36 @@ int serve(const ServiceOptions& o, int ready) {
     return 0;
 }
 
-// The background process keeps only its lock and the ready pipe, as descriptors 3 and 4.
-void detach(int& lock_fd, int& ready_fd) {
+// The background process keeps only its lock, the ready pipe and the socket systemd passed,
+// each under its own number: the passed socket is where systemd put it.
+void detach(std::initializer_list<int> kept) {
     setsid();
     const int null = open("/dev/null", O_RDWR);
     for (int std_fd = 0; std_fd < 3; ++std_fd) dup2(null, std_fd);
-    if (dup2(lock_fd, 3) < 0 || dup2(ready_fd, 4) < 0) _exit(1);
-    lock_fd = 3;
-    ready_fd = 4;
-    close_range(5, ~0U, 0);
+    if (null > 2) close(null);
+    std::vector<int> keep(kept);
+    std::erase_if(keep, [](int fd) { return fd < 3; });
+    std::sort(keep.begin(), keep.end());
+    unsigned first = 3;
+    for (const int fd : keep) {
+        if (unsigned(fd) > first) close_range(first, unsigned(fd) - 1, 0);
+        first = unsigned(fd) + 1;
+    }
+    close_range(first, ~0U, 0);
 }
+
+// A driver started by hand leaves when a socket unit takes its path (it would be unreachable);
+// the service systemd starts for that socket waits a moment for it to go.
+bool wait_for_lock(Lock& lock) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!lock.held && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock.held = flock(lock.fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    return lock.held;
+}
+
+constexpr const char* options_not_applied = "sbsim: the options of this start were not applied";
 
 }  // namespace
 
@@ -120,22 +142,44 @@ int start_driver(const ServiceOptions& o) {
         std::fprintf(stderr, "sbsim: %s\n", error.c_str());
         return 1;
     }
+    // Taken before anything else opens a descriptor, and kept as it is in either mode.
+    const int taken = take_passed_socket(protocol::socket_path(), error);
+    if (taken < 0) {
+        std::fprintf(stderr, "sbsim: %s\n", error.c_str());
+        return 1;
+    }
+    const int passed = taken > 0 ? taken : -1;
     Lock lock = take_lock();
     if (lock.fd < 0) {
         std::fprintf(stderr, "sbsim: cannot open %s\n", protocol::lock_path().c_str());
         return 1;
     }
+    if (!lock.held && passed >= 0) wait_for_lock(lock);
     if (!lock.held) {
         std::puts("sbsim: already installed");
-        return 0;
+        if (!o.options_given) return 0;
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s (the driver runs already: sbsim stop, then sbsim start again)\n",
+                     options_not_applied);
+        return 1;
     }
     // systemd listens for the driver (sbsim.socket) and starts it with the first request;
     // a driver of our own would take that socket's place.
-    if (getenv("LISTEN_FDS") == nullptr && someone_listens_at(protocol::socket_path())) {
+    if (passed < 0 && someone_listens_at(protocol::socket_path())) {
         std::puts("sbsim: installed on demand (sbsim.socket)");
-        return 0;
+        if (!o.options_given) return 0;
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "%s: sbsim.socket starts the driver with the options of sbsim.service. To "
+                     "run it with these: systemctl --user stop sbsim.socket, then sbsim start "
+                     "with them (sbsim volume works on either)\n",
+                     options_not_applied);
+        return 1;
     }
-    if (o.foreground) return serve(o, -1);
+    // Read now, while the problems of the file can still be told (the background driver has
+    // no standard error; the service's goes to its journal).
+    const int volume = o.volume ? *o.volume : kept_volume();
+    if (o.foreground) return serve(o, volume, passed, -1);
 
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
@@ -152,11 +196,12 @@ int start_driver(const ServiceOptions& o) {
     }
     if (child == 0) {
         close(ready[0]);
-        detach(lock.fd, ready[1]);
-        _exit(serve(o, ready[1]));
+        detach({lock.fd, ready[1], passed});
+        _exit(serve(o, volume, passed, ready[1]));
     }
     close(ready[1]);
     close(lock.fd);  // the lock stays with the child, which shares it
+    if (passed >= 0) close(passed);
     std::string said;
     char c;
     while (read(ready[0], &c, 1) == 1) said += c;
@@ -193,35 +238,48 @@ int stop_driver() {
 }
 
 int set_volume(int percent) {
+    // The running driver changes whether or not the file takes the new volume.
+    std::string not_kept;
     const std::string path = settings_path();
     if (path.empty()) {
-        std::fputs("sbsim: no home folder to keep the volume in\n", stderr);
+        not_kept = "no home folder to keep it in";
     } else {
         zb::SettingsFile file(path, "sbsim", std::cerr);
         file.load(default_settings);
         file.set("output", "volume", std::to_string(percent));
-        std::string error;
-        if (!file.save(error)) {
-            std::fprintf(stderr, "sbsim: %s\n", error.c_str());
-            return 1;
-        }
+        if (!file.save(not_kept) && not_kept.empty()) not_kept = "cannot write " + path;
     }
     protocol::Client client;
     protocol::Request volume;
     volume.kind = protocol::RequestKind::own;
     volume.own = protocol::OwnRequest::volume;
     volume.offset = uint16_t(percent);
+    int status = 0;
     if (!client.connect()) {
-        std::printf("sbsim: volume %d %%, from the next start (not installed)\n", percent);
-        return 0;
+        if (not_kept.empty()) {
+            std::printf("sbsim: volume %d %%, from the next start (not installed)\n", percent);
+        } else {
+            std::printf("sbsim: not installed: the volume is unchanged\n");
+            status = 1;
+        }
+    } else if (const std::optional<protocol::Answer> answer = client.call(volume); !answer) {
+        if (not_kept.empty()) {
+            std::printf("sbsim: volume %d %%, from the next start (installed, but busy)\n",
+                        percent);
+        } else {
+            std::printf("sbsim: installed, but busy: the volume is unchanged\n");
+        }
+        status = 4;
+    } else {
+        std::puts(answer->text.c_str());
     }
-    const std::optional<protocol::Answer> answer = client.call(volume);
-    if (!answer) {
-        std::printf("sbsim: volume %d %%, from the next start (installed, but busy)\n", percent);
-        return 4;
+    if (!not_kept.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "sbsim: the volume was not kept for the next start: %s\n",
+                     not_kept.c_str());
+        if (status == 0) status = 1;
     }
-    std::puts(answer->text.c_str());
-    return 0;
+    return status;
 }
 
 int show_status() {

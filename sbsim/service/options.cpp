@@ -33,7 +33,10 @@ const char* const help_text =
     "\n"
     "The driver listens on $XDG_RUNTIME_DIR/sbsim/socket (else /tmp/sbsim-UID/socket)\n"
     "and answers only its own user. Under systemd, sbsim.socket starts it on demand:\n"
-    "systemctl --user enable --now sbsim.socket\n";
+    "systemctl --user enable --now sbsim.socket\n"
+    "A start while a driver runs, or beside sbsim.socket, cannot apply its options: it\n"
+    "says so and exits with status 1. volume changes a running driver even when the\n"
+    "settings file cannot keep it, and then exits with status 1.\n";
 
 namespace {
 
@@ -116,6 +119,7 @@ std::optional<ServiceOptions> parse_command_line(int argc, char** argv, std::str
         if (!o.volume) return std::nullopt;
         return o;
     }
+    o.options_given = o.command == Command::start && argc > 2;
     for (int i = 2; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (o.command != Command::start) {

@@ -11,6 +11,7 @@ enum class Command { start, stop, status, volume, help, version };
 struct ServiceOptions {
     Command command = Command::status;
     bool foreground = false;
+    bool options_given = false;   // start was given options, which a running driver cannot take
     std::string output = "auto";  // auto | sdl | null | wav:FILE
     std::string soundfont;        // empty: the engine's default
     std::string fm_emulator = "nuked";

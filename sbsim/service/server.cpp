@@ -1,6 +1,7 @@
 #include "sbsim/service/server.h"
 
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,7 +15,6 @@
 
 #include "sbsim/protocol/functions.h"
 #include "sbsim/protocol/runtime_folder.h"
-#include "sbsim/service/systemd_socket.h"
 #include "sbsim/service/termination.h"
 
 namespace sbsim::service {
@@ -68,13 +68,40 @@ Server::Server(Driver& driver, Mixer& mixer, RequestLog& log)
 Server::~Server() {
     for (Connection& c : clients_) drop(c);
     if (listen_fd_ >= 0) {
+        // systemd's socket stays for the next start; a path that leads elsewhere now is not
+        // ours to remove.
+        if (!passed_ && path_is_ours()) unlink(path_.c_str());
         close(listen_fd_);
-        if (!passed_) unlink(path_.c_str());  // systemd's socket stays for the next start
     }
     if (signal_fd_ >= 0) close(signal_fd_);
+    if (watch_fd_ >= 0) close(watch_fd_);
 }
 
-bool Server::listen(std::string& error) {
+bool Server::path_is_ours() const {
+    struct stat st {};
+    return lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == socket_device_ &&
+           st.st_ino == socket_inode_;
+}
+
+// The inode of the socket file this driver listens on, and a watch on its folder; while the
+// socket is bound its inode cannot be reused, so another inode there is another socket.
+void Server::watch_path() {
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) != 0) return;
+    socket_device_ = st.st_dev;
+    socket_inode_ = st.st_ino;
+    watch_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_fd_ < 0) return;
+    const std::string folder = path_.substr(0, path_.rfind('/'));
+    if (inotify_add_watch(watch_fd_, folder.c_str(),
+                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                              IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+        close(watch_fd_);
+        watch_fd_ = -1;
+    }
+}
+
+bool Server::listen(int passed, std::string& error) {
     const sigset_t signals = termination_signals();
     signal_fd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signal_fd_ < 0) {
@@ -89,11 +116,16 @@ bool Server::listen(std::string& error) {
         return false;
     }
     std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
-    if (const int passed = take_passed_socket(path_, error); passed != 0) {
-        passed_ = passed > 0;
+    if (passed >= 0) {
+        passed_ = true;
         listen_fd_ = passed;
+        watch_path();
         // Private whoever made it; the peer check below holds for its clients as for ours.
-        return passed_ && chmod(path_.c_str(), 0600) == 0;
+        if (chmod(path_.c_str(), 0600) != 0) {
+            error = "cannot make " + path_ + " private: " + std::strerror(errno);
+            return false;
+        }
+        return true;
     }
     unlink(path_.c_str());
 
@@ -112,6 +144,7 @@ bool Server::listen(std::string& error) {
         return false;
     }
     listen_fd_ = fd;
+    watch_path();
     return true;
 }
 
@@ -285,12 +318,20 @@ void Server::run() {
     while (!removed_) {
         const bool accepting = Clock::now() >= accept_pause_until_;
         std::vector<pollfd> polled = {{accepting && !full_ ? listen_fd_ : -1, POLLIN, 0},
-                                      {signal_fd_, POLLIN, 0}};
+                                      {signal_fd_, POLLIN, 0},
+                                      {watch_fd_, POLLIN, 0}};
+        constexpr std::size_t first_client = 3;
         for (const Connection& c : clients_) polled.push_back({c.fd, POLLIN, 0});
         if (poll(polled.data(), polled.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
         if (polled[1].revents != 0) break;
+        if (polled[2].revents != 0) {
+            char events[4096];
+            while (read(watch_fd_, events, sizeof events) > 0) {
+            }
+            if (!path_is_ours()) break;
+        }
         for (std::size_t i = 0; i < clients_.size() && !removed_; ++i) {
-            if (polled[i + 2].revents != 0 && !receive(clients_[i])) drop(clients_[i]);
+            if (polled[i + first_client].revents != 0 && !receive(clients_[i])) drop(clients_[i]);
         }
         drop_expired();
         std::erase_if(clients_, [](const Connection& c) { return c.fd < 0; });

@@ -2,6 +2,8 @@
 // so no client can hold up another or reach the driver's state half-way through a request.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -20,10 +22,13 @@ class Server {
     ~Server();
 
     // Binds the socket in the runtime folder; the caller holds the folder's lock, so a socket
-    // file found there is stale and removed. A socket systemd passes is taken instead.
-    bool listen(std::string& error);
-    // Serves until a client asks the driver to go or a termination signal arrives (the
-    // caller blocks those signals in every thread before starting any).
+    // file found there is stale and removed. `passed`, a socket systemd passed (>= 0), is
+    // taken instead and left where it is.
+    bool listen(int passed, std::string& error);
+    // Serves until a client asks the driver to go, a termination signal arrives (the caller
+    // blocks those signals in every thread before starting any), or the socket's path no
+    // longer leads to this driver (replaced by a socket unit, or removed): unreachable, it
+    // would play on for nobody.
     void run();
 
   private:
@@ -46,12 +51,17 @@ class Server {
     void drop(Connection& c);
     int poll_timeout_ms() const;
     void drop_expired();
+    bool path_is_ours() const;
+    void watch_path();
 
     Driver& driver_;
     Mixer& mixer_;
     RequestLog& log_;
     int listen_fd_ = -1;
     int signal_fd_ = -1;
+    int watch_fd_ = -1;  // inotify on the runtime folder: the socket's path replaced or gone
+    dev_t socket_device_ = 0;
+    ino_t socket_inode_ = 0;
     std::string path_;
     bool removed_ = false;
     bool passed_ = false;  // the socket is systemd's: it stays when the driver goes

@@ -6,9 +6,10 @@
 
 namespace sbsim::service {
 
-// The listening socket systemd passed to this process (sd_listen_fds), made non-blocking: a
-// descriptor, 0 when none was passed, or -1 (with the reason in `error`) when what was passed
-// is not one stream socket listening at `path`.
+// The listening socket systemd passed to this process (LISTEN_PID, LISTEN_FDS), made
+// non-blocking: a descriptor, 0 when none was passed (LISTEN_FDS=0 included), or -1 (with
+// what was passed in `error`) when it is not one stream socket listening at `path`. Taken
+// once, before the driver detaches, and kept as it is whatever the mode.
 int take_passed_socket(const std::string& path, std::string& error);
 
 // True when some process listens at `path` (a socket unit waiting for the first client, say):

@@ -269,7 +269,7 @@ TEST(Driver, StartStopAndStatusSayWhatTheyDid) {
     EXPECT_EQ(d.sbsim({"status"}).out, "sbsim: not installed\n");
     EXPECT_EQ(d.sbsim({"status"}).status, 3);
     EXPECT_EQ(d.start().out, "sbsim: installed\n");
-    EXPECT_EQ(d.start().out, "sbsim: already installed\n");
+    EXPECT_EQ(d.sbsim({"start"}).out, "sbsim: already installed\n");
     const auto status = d.sbsim({"status"});
     EXPECT_EQ(status.status, 0);
     EXPECT_TRUE(status.out.starts_with("sbsim: installed\n")) << status.out;
@@ -284,7 +284,9 @@ TEST(Driver, StartStopAndStatusSayWhatTheyDid) {
     EXPECT_FALSE(std::filesystem::exists(d.runtime() / "sbsim" / "socket"));
     EXPECT_EQ(d.sbsim({"stop"}).out, "sbsim: not installed\n");
     EXPECT_EQ(d.start().out, "sbsim: installed\n");
-    EXPECT_EQ(d.sbsim({"start", "--output", "nowhere"}).out, "sbsim: already installed\n");
+    const auto again = d.sbsim({"start", "--output", "nowhere"});
+    EXPECT_EQ(again.out, "sbsim: already installed\n");
+    EXPECT_EQ(again.status, 1) << "its options were not applied";
 }
 
 TEST(Driver, HelpGoesToStandardOutputAndSucceeds) {

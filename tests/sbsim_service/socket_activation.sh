@@ -36,8 +36,14 @@ activator=$!
 for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.05; done
 [ -S "$socket" ] || fail "systemd-socket-activate does not listen"
 [ ! -f "$scratch/log" ] || fail "the driver ran before anyone asked"
-# sbsim start leaves the socket to systemd rather than putting a driver of its own there.
-"$sbsim" start --output null | grep -q 'on demand' || fail "sbsim start beside the socket unit"
+# sbsim start leaves the socket to systemd rather than putting a driver of its own there; with
+# options it says that they were not applied, and how to have them.
+"$sbsim" start | grep -q 'on demand' || fail "sbsim start beside the socket unit"
+status=0
+"$sbsim" start --output null >"$scratch/start" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "sbsim start OPTIONS beside the socket unit: exit $status"
+grep -q 'not applied' "$scratch/start" && grep -q 'systemctl --user stop sbsim.socket' \
+    "$scratch/start" || fail "sbsim start OPTIONS beside the socket unit: $(cat "$scratch/start")"
 [ ! -f "$scratch/log" ] || fail "the driver ran before anyone asked"
 
 (cd "$scratch/public" && "$scratch/public/music" /debug /play:zabrik) >"$scratch/out" 2>&1
@@ -62,4 +68,30 @@ fi
 wait "$activator" || true
 activator=""
 [ -S "$socket" ] || fail "the driver removed the socket systemd listens on"
+
+# A driver started by hand, then the socket unit enabled: systemd puts its socket in the
+# driver's place. The old driver leaves, the one systemd starts serves, status never says
+# "not installed".
+rm -f "$socket"
+"$sbsim" start --output null --log "$scratch/hand.log" >/dev/null || fail "sbsim start by hand"
+hand=""
+for p in /proc/[0-9]*; do
+    ls -l "$p/fd" 2>/dev/null | grep -q "$scratch/hand.log" && hand=${p#/proc/}
+done
+[ -n "$hand" ] || fail "the hand-started driver is not found"
+systemd-socket-activate -l "$socket" -E XDG_RUNTIME_DIR \
+    "$sbsim" start --foreground --output null --log "$scratch/log" >"$scratch/service" 2>&1 &
+activator=$!
+for _ in $(seq 100); do kill -0 "$hand" 2>/dev/null || break; sleep 0.05; done
+! kill -0 "$hand" 2>/dev/null || fail "the driver whose socket was replaced plays on"
+status=0
+"$sbsim" status >"$scratch/status" || status=$?
+[ "$status" -eq 0 ] || fail "status after the socket unit took over: $(cat "$scratch/status")"
+(cd "$scratch/public" && "$scratch/public/music" /debug /play:zabrik) >"$scratch/out" 2>&1
+[ ! -s "$scratch/out" ] || fail "music said after the take-over: $(cat "$scratch/out")"
+grep -qi '"file": "zabrik.cmf"' "$scratch/log" || fail "no load after the take-over"
+"$sbsim" stop | grep -q removed || fail "sbsim stop after the take-over"
+wait "$activator" || true
+activator=""
+[ -S "$socket" ] || fail "systemd's socket was removed after the take-over"
 echo "socket activation: ok"
