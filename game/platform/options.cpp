@@ -30,12 +30,18 @@ Files:
 Window:
       --fullscreen           start in fullscreen (Alt+Enter switches)
       --windowed             start in a window
-      --scale N              window size in multiples of 320 x 200 (default 3)
+      --scale N              window size in multiples of 320 x 240 at 4:3, of 320 x 200
+                             with --no-aspect (default 3)
       --no-aspect            square pixels instead of the 4:3 picture of a PC monitor
       --aspect               the 4:3 picture (default)
-      --scaling MODE         sharp: even pixels, smoothed only where they meet (default);
-                             integer: whole screen pixels per pixel, black bars around;
-                             nearest: the full size, some rows a screen pixel taller
+      --scaling MODE         sharp: as large as the window allows, every pixel the same
+                             size, smoothed only where pixels meet (default);
+                             integer: every pixel the same whole number of screen pixels,
+                             black bars around; at 4:3 pixels of 5 x 6 where they fit, else
+                             the shape nearest 4:3 and never farther than square pixels;
+                             nearest: the largest whole multiple of 320 x 240 (320 x 200
+                             with --no-aspect) that fits, unsmoothed: at 4:3 some rows are
+                             a screen pixel taller than others
       --display N            open on display N (0 is the first)
   In the window, F12 saves a screenshot in the pictures folder (xdg-user-dir
   PICTURES), else in $XDG_DATA_HOME/zabrik/screenshots; its path is printed.

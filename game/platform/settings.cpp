@@ -21,9 +21,13 @@ scale = 3
 fullscreen = false
 # true: the 4:3 picture of a PC monitor; false: square pixels.
 aspect = true
-# "sharp": every pixel the same size, smoothed only where pixels meet;
-# "integer": whole screen pixels per pixel, with black bars around the picture;
-# "nearest": the full size, some rows a screen pixel taller than others.
+# "sharp": as large as the window allows, every pixel the same size, smoothed only where
+#   pixels meet;
+# "integer": every pixel the same whole number of screen pixels, black bars around; with
+#   aspect = true pixels of 5 x 6 where they fit, else the shape nearest 4:3, never farther
+#   from it than square pixels;
+# "nearest": the largest whole multiple of 320 x 240 (320 x 200 without aspect) that fits,
+#   unsmoothed: at 4:3 some rows are a screen pixel taller than others.
 scaling = "sharp"
 # The display the window opens on, 0 for the first.
 display = 0

@@ -1,6 +1,7 @@
 #include "game/platform/view_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "game/platform/platform.h"
@@ -31,9 +32,15 @@ ViewRect proportional(int window_width, int window_height, bool aspect) {
     return centred(window_width, window_height, width, height);
 }
 
+// How far a game pixel of `across` x `down` screen pixels is from the 5:6 of a 4:3 picture:
+// the same measure taller and wider, so square pixels are as far as 5:6 squashed to 6:5.
+double shape_error(int across, int down) {
+    return std::abs(std::log(down * 5.0 / (across * 6.0)));
+}
+
 // Whole screen pixels per game pixel, across and down. At 4:3 a 5 x 6 pixel is exact, and is
-// taken when it is at most one row shorter than the tallest that fits; else the tallest, with
-// the width whose shape is nearest 6:5.
+// taken when it is at most one row shorter than the tallest that fits; else the tallest
+// whose nearest width is no farther from 4:3 than square pixels are.
 ViewRect whole_pixels(int window_width, int window_height, bool aspect) {
     const int across = window_width / kScreenWidth, down = window_height / kScreenHeight;
     if (across < 1 || down < 1) return proportional(window_width, window_height, aspect);
@@ -43,10 +50,17 @@ ViewRect whole_pixels(int window_width, int window_height, bool aspect) {
             a = 5 * k;
             b = 6 * k;
         } else {
-            b = down;
-            const int low = std::clamp(b * 5 / 6, 1, across), high = std::min(low + 1, across);
-            auto error = [b](int width) { return std::abs(b * 5 - width * 6) / double(width); };
-            a = error(high) < error(low) ? high : low;
+            const double square = shape_error(1, 1) + 1e-9;
+            for (int tall = down; tall >= 1; --tall) {
+                const int low = std::clamp(tall * 5 / 6, 1, across);
+                const int high = std::min(low + 1, across);
+                const int wide = shape_error(high, tall) < shape_error(low, tall) ? high : low;
+                if (shape_error(wide, tall) <= square) {
+                    a = wide;
+                    b = tall;
+                    break;
+                }
+            }
         }
     }
     return centred(window_width, window_height, kScreenWidth * a, kScreenHeight * b);

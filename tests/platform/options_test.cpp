@@ -155,7 +155,8 @@ std::string text_of(const zb::ViewRect& r) {
 }
 
 // Sharp fills the largest rectangle of the picture's shape; integer keeps whole screen pixels
-// per game pixel, 5 x 6 at 4:3 where that fits, else the tallest with the width nearest 4:3.
+// per game pixel, 5 x 6 at 4:3 where that fits, else the tallest with the width nearest 4:3
+// that is no farther from 4:3 than square pixels.
 TEST(ViewFit, EachScalingModeHasItsShape) {
     using zb::Scaling;
     struct Case {
@@ -174,6 +175,8 @@ TEST(ViewFit, EachScalingModeHasItsShape) {
         {1600, 1200, true, Scaling::Integer, "1600x1200+0+0"},      // 5 x 6
         {1920, 1440, true, Scaling::Integer, "1600x1200+160+120"},  // 5 x 6, one row short
         {3840, 2160, true, Scaling::Integer, "2560x2000+640+80"},   // 8 x 10, not 5 x 6
+        {800, 600, true, Scaling::Integer, "640x400+80+100"},       // 2 x 2: 2 x 3 is farther
+        {1280, 1200, true, Scaling::Integer, "1280x1000+0+100"},    // 4 x 5: 4 x 6 is farther
         {1920, 1080, false, Scaling::Integer, "1600x1000+160+40"},  // 5 x 5
         {300, 150, true, Scaling::Integer, "200x150+50+0"},         // under 1 x: proportional
         {1920, 1080, true, Scaling::Nearest, "1280x960+320+60"},
