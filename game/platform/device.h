@@ -38,6 +38,9 @@ class Device {
     // Delivers input that is due without sleeping.
     virtual void poll_input(Platform& platform) = 0;
     virtual WindowChanges window_changes() const { return {}; }
+    // A message for the player (a warning, a saved screenshot), already on standard error: a
+    // window shows it for a few seconds over the picture.
+    virtual void tell_player(const std::string& /*message*/) {}
 };
 
 }  // namespace zb

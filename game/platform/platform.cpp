@@ -164,6 +164,7 @@ void Platform::trace_frame(std::string_view phase, std::initializer_list<TraceFi
 
 void Platform::trace_frame(std::string_view phase, int64_t tick,
                            std::initializer_list<TraceField> fields) {
+    if (phase != state_->phase) state_->phase = phase;
     std::ostream* out = state_->setup.trace;
     if (!out) return;
     *out << "{\"tick\":";
@@ -198,6 +199,9 @@ int Platform::text_column() const {
 }
 uint64_t Platform::picture_version() const {
     return state_->picture_version;
+}
+std::string_view Platform::phase() const {
+    return state_->phase;
 }
 Keyboard& Platform::keyboard() {
     return state_->keyboard;

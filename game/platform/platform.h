@@ -127,6 +127,9 @@ class Platform {
     int text_row() const;             // the text cursor
     int text_column() const;
     uint64_t picture_version() const;  // changes with every change a window shows
+    // The phase of the frame loop that ran last ("title", "menu", "play", "hop"; "" before
+    // the first frame), so that a device can give a button its meaning there.
+    std::string_view phase() const;
     // The text screen as a 640 x 200 picture of indices into text_palette().
     void render_text_screen(std::span<uint8_t> pixels) const;
     static const uint32_t* text_palette();  // the 16 text colours, 6-bit levels

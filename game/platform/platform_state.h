@@ -30,6 +30,7 @@ struct PlatformState {
     int cursor_row = 1, cursor_column = 1;
     int foreground = 7, background = 0;
     uint64_t picture_version = 0;  // raised by every change of what a window shows
+    std::string phase;             // of the last frame traced
 
     Keyboard keyboard;
     std::deque<MouseEvent> mouse_events;

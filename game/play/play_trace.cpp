@@ -3,7 +3,6 @@
 namespace zb {
 
 void trace_play_frame(Game& g, std::string_view phase, int64_t start_tick) {
-    if (!g.pf.tracing()) return;
     const ShellState& s = g.shell;
     const PlayState& p = g.play;
     g.pf.trace_frame(phase, start_tick,

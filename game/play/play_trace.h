@@ -8,8 +8,8 @@
 
 namespace zb {
 
-// Writes the play variables of this moment, when a trace is being written; start_tick is
-// the clock step in which the frame started.
+// Writes the play variables of this moment, when a trace is being written, and tells the
+// platform which phase runs; start_tick is the clock step in which the frame started.
 void trace_play_frame(Game& g, std::string_view phase, int64_t start_tick);
 
 }  // namespace zb

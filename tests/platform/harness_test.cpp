@@ -9,7 +9,7 @@ using zbtest::HeadlessPlatform;
 
 namespace {
 
-TEST(Trace, FrameObjectsWriteWholeNumbersAsIntegers) {
+TEST(Trace, FrameObjectsWriteWholeNumbersAsIntegersAndNameThePhase) {
     std::ostringstream trace;
     zb::PlatformSetup setup;
     setup.trace = &trace;
@@ -26,7 +26,9 @@ TEST(Trace, FrameObjectsWriteWholeNumbersAsIntegers) {
               "\"fall\":0.1,\"big\":3000000000}\n");
     HeadlessPlatform quiet;
     EXPECT_FALSE(quiet.pf.tracing());
-    quiet.pf.trace_frame("play", {{"x", 1}});  // nothing to write to: no effect
+    EXPECT_EQ(quiet.pf.phase(), "");
+    quiet.pf.trace_frame("menu", {{"x", 1}});  // nothing written, but the phase is known
+    EXPECT_EQ(quiet.pf.phase(), "menu");
 }
 
 TEST(Harness, TheTickLimitStopsTheRunWhenTheClockReachesIt) {
