@@ -1,15 +1,13 @@
 #include "tools/solver/pack_proof.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/temp_file.h"
 #include "game/file_names.h"
 #include "game/game.h"
 #include "game/platform/device.h"
@@ -49,25 +47,19 @@ bool is_route_key(const KeyEvent& e) {
 // The current folder's settings with the music off: a proof run plays no music.
 class QuietSettings {
   public:
-    QuietSettings() {
+    QuietSettings() : file_("zabrik-proof", quiet_line()) {}
+    const std::string& path() const { return file_.path(); }
+
+  private:
+    static std::string quiet_line() {
         std::ifstream in(kSetupFile, std::ios::binary);
         std::string line;
         std::getline(in, line);
         if (line.empty()) line = "0";
         line[0] = '0';
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("zabrik-proof-" + std::to_string(getpid()) + "-" +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".zb"))
-                    .string();
-        std::ofstream(path_, std::ios::binary) << line << "\r\n";
+        return line + "\r\n";
     }
-    ~QuietSettings() { std::remove(path_.c_str()); }
-    QuietSettings(const QuietSettings&) = delete;
-    QuietSettings& operator=(const QuietSettings&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
+    files::TempFile file_;
 };
 
 // Runs the game on `script`; its trace, and whether the game ended by itself.
