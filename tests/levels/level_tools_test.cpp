@@ -74,6 +74,7 @@ TEST(LevelChecker, RejectsLevelsThatWouldBreakTheGame) {
         {"bytes left over", with({}) + "dd", "after the 170th cell"},
         {"51 boots", with(many_boots), "more than 50 boots"},
         {"no start", level_item({{5, 10, 18}, {1, 10, 22}}), "no start"},
+        {"two starts", with({{9, 5, 8}}), "2 starts: the game starts only at the last, (9, 5)"},
         {"no exit", level_item({{3, 5, 8}, {5, 10, 18}}), "no exit"},
         {"no boots", level_item({{3, 5, 8}, {1, 10, 22}}), "no boots"},
         {"solid under the start", with({{3, 10, 27}}), "opening jump"},

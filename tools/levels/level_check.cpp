@@ -46,6 +46,21 @@ void check_kick(const Game& g, const Pusher& p, int direction, std::vector<Level
     }
 }
 
+// The cells of every start, in the order the builder reads them.
+std::vector<std::pair<int, int>> start_cells(const std::string& line) {
+    std::vector<std::pair<int, int>> out;
+    auto byte = [&](std::size_t pos) { return pos <= line.size() ? uint8_t(line[pos - 1]) : 0; };
+    std::size_t pos = 0;
+    for (int column = kFirstInteriorColumn; column <= kLastInteriorColumn; ++column) {
+        for (int row = kFirstInteriorRow; row <= kLastInteriorRow; ++row) {
+            const TileRow* tile = tile_row(byte(++pos) - kTileByteBase);
+            if (tile && tile->effect == TileEffect::Start) out.push_back({column, row});
+            if (overlay_row(byte(pos + 1))) ++pos;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<LevelProblem> decoded_level_problems(const Game& g) {
@@ -57,8 +72,15 @@ std::vector<LevelProblem> decoded_level_problems(const Game& g) {
         out.push_back(
             {std::to_string(lv.level_line.size() - 3 - used) + " bytes after the 170th cell", {}});
     }
+    const auto starts = start_cells(lv.level_line);
+    if (starts.size() > 1) {
+        const auto [column, row] = starts.back();
+        out.push_back({std::to_string(starts.size()) +
+                           " starts: the game starts only at the last, " + cell_name(column, row),
+                       starts});
+    }
     if (g.shell.player_x == kNotSet) {
-        out.push_back({"no start (tile 8)", {}});
+        out.push_back({"no start (tile 8)", {}, true});
     } else {
         int column = cell_of(g.shell.player_x);
         if (kind_at(g, column, kLastInteriorRow) == CellKind::Solid) {
@@ -115,7 +137,7 @@ std::vector<LevelProblem> find_level_problems(CheckPlatform& platform, const std
     try {
         build_level_cells(g);
     } catch (const RunTimeFailure& failure) {
-        return {{std::string("the game fails building this level: ") + failure.what(), {}}};
+        return {{std::string("the game fails building this level: ") + failure.what(), {}, true}};
     }
     return decoded_level_problems(g);
 }

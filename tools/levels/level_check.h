@@ -21,6 +21,7 @@ struct LevelReport {
 struct LevelProblem {
     std::string text;
     std::vector<std::pair<int, int>> cells;
+    bool unplayable = false;  // the game cannot even start the level
 };
 
 // Problems of one level item (without line end); empty when the level is sound.
