@@ -21,6 +21,7 @@ std::optional<MouseEvent> Platform::poll_mouse() {
 
 void Platform::deliver_mouse(const MouseEvent& event) {
     MouseEvent e = event;
+    e.on_screen = e.x >= 0 && e.y >= 0 && e.x < kScreenWidth && e.y < kScreenHeight;
     e.x = std::clamp(e.x, 0, kScreenWidth - 1);
     e.y = std::clamp(e.y, 0, kScreenHeight - 1);
     if (state_->mouse_events.size() == kMouseQueue) state_->mouse_events.pop_front();

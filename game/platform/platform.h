@@ -46,6 +46,9 @@ struct MouseEvent {
     int x, y;  // screen pixel under the pointer, clamped to the screen
     MouseButton button = MouseButton::None;
     int wheel = 0;  // Wheel: steps away from the user (negative: towards)
+    // False when the pointer was beside the picture (on a band of a window of another shape)
+    // and x, y were clamped to its edge.
+    bool on_screen = true;
 };
 
 class Device;

@@ -15,6 +15,9 @@ TEST(Mouse, EventsComeInOrderClampedToTheScreen) {
     EXPECT_EQ(a->button, MouseButton::Left);
     EXPECT_EQ(a->x, 10);
     EXPECT_EQ(a->y, 20);
+    EXPECT_TRUE(a->on_screen);
+    EXPECT_FALSE(b->on_screen);  // beside the picture: at its edge, and said so
+    EXPECT_FALSE(c->on_screen);
     EXPECT_EQ(b->x, 0);
     EXPECT_EQ(b->y, zb::kScreenHeight - 1);
     EXPECT_EQ(c->x, zb::kScreenWidth - 1);
