@@ -73,6 +73,11 @@ std::string data_home() {
     return value.empty() ? under_home(".local/share") : value;
 }
 
+std::string state_home() {
+    std::string value = absolute_env("XDG_STATE_HOME");
+    return value.empty() ? under_home(".local/state") : value;
+}
+
 std::string runtime_dir() {
     return absolute_env("XDG_RUNTIME_DIR");
 }

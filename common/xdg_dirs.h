@@ -14,6 +14,8 @@ std::string home();
 std::string config_home();
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share ("" without a home).
 std::string data_home();
+// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state ("" without a home).
+std::string state_home();
 // $XDG_RUNTIME_DIR when it is an absolute path, else "" (the caller picks its own fallback).
 std::string runtime_dir();
 

@@ -45,8 +45,8 @@ class XdgDirs : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         env_.set("HOME", root_ + "/home");
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR"}) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                 "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR"}) {
             env_.set(name, std::nullopt);
         }
     }
@@ -66,21 +66,26 @@ TEST_F(XdgDirs, BaseFoldersFollowTheEnvironmentOnlyWhenItIsAbsolute) {
     EXPECT_EQ(zb::xdg::home(), home);
     EXPECT_EQ(zb::xdg::config_home(), home + "/.config");
     EXPECT_EQ(zb::xdg::data_home(), home + "/.local/share");
+    EXPECT_EQ(zb::xdg::state_home(), home + "/.local/state");
     EXPECT_EQ(zb::xdg::runtime_dir(), "");
 
     env_.set("XDG_CONFIG_HOME", "/c");
     env_.set("XDG_DATA_HOME", "/d");
+    env_.set("XDG_STATE_HOME", "/s");
     env_.set("XDG_RUNTIME_DIR", "/r");
     EXPECT_EQ(zb::xdg::config_home(), "/c");
     EXPECT_EQ(zb::xdg::data_home(), "/d");
+    EXPECT_EQ(zb::xdg::state_home(), "/s");
     EXPECT_EQ(zb::xdg::runtime_dir(), "/r");
 
     // Relative values are invalid and ignored, as are empty ones.
     env_.set("XDG_CONFIG_HOME", "relative/config");
     env_.set("XDG_DATA_HOME", "");
+    env_.set("XDG_STATE_HOME", "state");
     env_.set("XDG_RUNTIME_DIR", "run");
     EXPECT_EQ(zb::xdg::config_home(), home + "/.config");
     EXPECT_EQ(zb::xdg::data_home(), home + "/.local/share");
+    EXPECT_EQ(zb::xdg::state_home(), home + "/.local/state");
     EXPECT_EQ(zb::xdg::runtime_dir(), "");
 }
 
