@@ -92,7 +92,7 @@ bool LevelDocument::parse(const std::string& path, const std::string& text, Leve
                 grid = LineKind::MapRow;
                 grid_rows = 0;
             } else if (t == "overlays:") {
-                d.had_overlays_ = true;
+                line.kind = LineKind::OverlayHeading;
                 grid = LineKind::OverlayRow;
                 grid_rows = 0;
             } else if (!t.empty() && t[0] == '#') {
@@ -110,6 +110,7 @@ bool LevelDocument::parse(const std::string& path, const std::string& text, Leve
             source.overlays.empty() ? std::string(kMapColumns, kNoOverlay) : source.overlays[r];
     }
     d.original_.title = source.title;
+    d.had_overlays_ = !source.overlays.empty();
     d.content_ = d.original_;
     out = std::move(d);
     return true;
@@ -126,7 +127,15 @@ std::string LevelDocument::text() const {
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == LineKind::Comment) last_comment = i;
 
+    const bool overlay_heading = std::any_of(lines_.begin(), lines_.end(), [](const Line& l) {
+        return l.kind == LineKind::OverlayHeading;
+    });
+
     std::string out;
+    auto overlay_rows = [&](const std::string& last_end) {
+        for (int r = 0; r < kMapRows; ++r)
+            out += line_end_ + c.overlays[r] + (r + 1 < kMapRows ? "" : last_end);
+    };
     std::size_t next_comment = 0;
     auto comment_line = [&](const std::string& t) {
         return t.empty() ? std::string("#") : "# " + t;
@@ -174,10 +183,18 @@ std::string LevelDocument::text() const {
                 // An unchanged row as it was read: the reader takes a row with stray line-end
                 // bytes, and those stay.
                 out += c.map[line.row] == original_.map[line.row] ? line.text : c.map[line.row];
-                if (line.row == kMapRows - 1 && !had_overlays_ && any_overlay) {
-                    out += line_end_ + "overlays:" + line_end_;
-                    for (int r = 0; r < kMapRows; ++r)
-                        out += c.overlays[r] + (r + 1 < kMapRows ? line_end_ : line.end);
+                if (line.row == kMapRows - 1 && !had_overlays_ && !overlay_heading && any_overlay) {
+                    out += line_end_ + "overlays:";
+                    overlay_rows(line.end);
+                } else {
+                    out += line.end;
+                }
+                break;
+            case LineKind::OverlayHeading:
+                // A heading without its rows can only end the file: the rows go under it.
+                out += line.text;
+                if (!had_overlays_ && any_overlay) {
+                    overlay_rows(line.end);
                 } else {
                     out += line.end;
                 }
@@ -224,7 +241,7 @@ char LevelDocument::char_for(int code, char current) {
             return ch;
         }
     }
-    throw std::logic_error("no character left for a legend line");
+    return 0;
 }
 
 int LevelDocument::tile(int column, int row) const {
@@ -235,9 +252,12 @@ char LevelDocument::overlay(int column, int row) const {
     return content_.overlays[row - kFirstInteriorRow][column - kFirstInteriorColumn];
 }
 
-void LevelDocument::set_tile(int column, int row, int code) {
+bool LevelDocument::set_tile(int column, int row, int code) {
     char& cell = content_.map[row - kFirstInteriorRow][column - kFirstInteriorColumn];
-    cell = char_for(code, cell);
+    const char ch = char_for(code, cell);
+    if (ch == 0) return false;
+    cell = ch;
+    return true;
 }
 
 void LevelDocument::set_overlay(int column, int row, char digit) {

@@ -36,7 +36,9 @@ class LevelDocument {
     // Cells are addressed as the game does: columns 1-17, rows 1-10.
     int tile(int column, int row) const;
     char overlay(int column, int row) const;
-    void set_tile(int column, int row, int code);
+    // False, the cell unchanged, when the tile has no character in the legend and none is
+    // left to give it.
+    bool set_tile(int column, int row, int code);
     void set_overlay(int column, int row, char digit);
 
     const LevelContent& content() const { return content_; }
@@ -45,14 +47,22 @@ class LevelDocument {
     void set_path(const std::string& path) { path_ = path; }
 
   private:
-    enum class LineKind { Verbatim, Comment, Title, MapHeading, MapRow, OverlayRow };
+    enum class LineKind {
+        Verbatim,
+        Comment,
+        Title,
+        MapHeading,
+        MapRow,
+        OverlayHeading,
+        OverlayRow
+    };
     struct Line {
         LineKind kind;
         int row;           // MapRow, OverlayRow
         std::string text;  // as read, without its end
         std::string end;   // "\n", "\r\n" or "" on a last line without one
     };
-    char char_for(int code, char current);
+    char char_for(int code, char current);  // 0 when no character is left
     int code_of(char c) const;
 
     std::string path_;
@@ -61,7 +71,7 @@ class LevelDocument {
     std::map<char, int> added_legend_;  // characters the editor gave to other tiles
     LevelContent original_;             // as read: unchanged parts are written as read
     LevelContent content_;
-    bool had_overlays_ = false;
+    bool had_overlays_ = false;  // the file has an overlays grid (a bare heading is none)
     std::string line_end_ = "\n";
 };
 

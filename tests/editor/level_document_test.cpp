@@ -124,3 +124,37 @@ TEST(LevelDocument, MalformedSourcesAreRefusedWithTheirLine) {
     EXPECT_FALSE(LevelDocument::parse("bad.lvl", "map:\n....\n", d, error));
     EXPECT_EQ(error.rfind("bad.lvl:2:", 0), 0u) << error;
 }
+
+TEST(LevelDocument, OverlaysPaintedUnderABareHeadingComeBackFromTheFile) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a heading with its line end", "map:\n" + rows(std::string(17, '.')) + "overlays:\n"},
+        {"a heading ending the file", "map:\n" + rows(std::string(17, '.')) + "overlays:"},
+        {"a heading after a comment", "map:\n" + rows(std::string(17, '.')) + "# x\noverlays:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelDocument d = parsed(c.text);
+        EXPECT_EQ(d.text(), c.text);  // unchanged: as read
+        d.set_overlay(2, 3, '4');
+        const LevelDocument again = parsed(d.text());
+        EXPECT_EQ(again.overlay(2, 3), '4') << d.text();
+        EXPECT_EQ(again.content(), d.content());
+    }
+}
+
+TEST(LevelDocument, ATileWithoutACharacterLeftIsRefusedNotFatal) {
+    // Every character the editor could give a tile is taken, and 'S' is another tile's.
+    std::string text = "legend S backdrop\n";
+    for (char ch : std::string("ACFGHIJKMNOPQTVWYZnopqrstuvwxyz0123456789/|?@[]{}'`\\"))
+        text += std::string("legend ") + ch + " backdrop\n";
+    text += "map:\n" + rows(std::string(17, '.'));
+    LevelDocument d = parsed(text);
+    EXPECT_FALSE(d.set_tile(3, 3, code("start")));
+    EXPECT_EQ(d.tile(3, 3), code("backdrop"));
+    EXPECT_EQ(d.text(), text);
+    EXPECT_TRUE(d.set_tile(3, 3, code("boot")));  // 'B' is still the boot's
+}
