@@ -1,5 +1,6 @@
 #include "editor/edit_session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
+#include "common/regular_file.h"
 #include "game/levels/tile_map.h"
 #include "tools/levels/check_platform.h"
 
@@ -23,6 +26,8 @@ std::vector<Brush> make_tile_bar() {
     bar.push_back({true, 0, kNoOverlay});
     return bar;
 }
+
+constexpr int kBackdropTile = 0;  // what a start looks like; a moved start leaves it
 
 bool inside(int column, int row) {
     return column >= kFirstInteriorColumn && column <= kLastInteriorColumn &&
@@ -63,9 +68,29 @@ void EditSession::paint_cell(int column, int row) {
     const Brush& b = tile_bar()[brush_];
     if (b.overlay) {
         document_.set_overlay(column, row, b.digit);
-    } else {
-        document_.set_tile(column, row, b.tile);
+        return;
     }
+    if (!document_.set_tile(column, row, b.tile)) {
+        refusal_ = std::string("not painted: the legend has no character left for ") +
+                   tile_row(b.tile)->name;
+        return;
+    }
+    // The game starts at the last start it reads: painting one moves the level's start.
+    if (tile_row(b.tile)->effect == TileEffect::Start) clear_other_starts(column, row);
+}
+
+void EditSession::clear_other_starts(int column, int row) {
+    for (int c = kFirstInteriorColumn; c <= kLastInteriorColumn; ++c) {
+        for (int r = kFirstInteriorRow; r <= kLastInteriorRow; ++r) {
+            if ((c != column || r != row) && document_.tile(c, r) >= 0 &&
+                tile_row(document_.tile(c, r))->effect == TileEffect::Start)
+                document_.set_tile(c, r, kBackdropTile);
+        }
+    }
+}
+
+std::string EditSession::take_refusal() {
+    return std::exchange(refusal_, std::string());
 }
 
 void EditSession::begin_stroke(int column, int row) {
@@ -182,14 +207,39 @@ bool EditSession::save_as(const std::string& path, std::string& error) {
 }
 
 bool write_file(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".saving";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = f && std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
-    if (f && std::fclose(f) != 0) ok = false;
+    // mkstemp opens only a file it has just made, never one planted under a guessed name.
+    std::string temporary = path + ".XXXXXX";
+    files::OwnedFd fd(mkstemp(temporary.data()));
+    if (!fd) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    // A new file gets the mode any new file gets, a file written over keeps its own.
+    struct stat old {};
+    mode_t mode = 0;
+    if (stat(path.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode = umask(0);
+        umask(mode);
+        mode = 0666 & ~mode;
+    }
+    bool ok = fchmod(fd.get(), mode) == 0;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            ok = false;
+        } else {
+            done += std::size_t(n);
+        }
+    }
+    ok = ok && fsync(fd.get()) == 0;
+    ok = close(fd.release()) == 0 && ok;
     if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     error = path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
+    unlink(temporary.c_str());
     return false;
 }
 

@@ -40,6 +40,8 @@ class EditSession {
     void stroke_to(int column, int row);
     void end_stroke();
     void paint(int column, int row);
+    // Why the last stroke left cells unpainted ("" when it painted them all), once.
+    std::string take_refusal();
     void pick(int column, int row);  // the cell's tile (or its overlay) becomes the brush
 
     int brush() const { return brush_; }  // index into tile_bar()
@@ -69,6 +71,7 @@ class EditSession {
     void commit();  // the content changed: a history step and a check
     void check();
     void paint_cell(int column, int row);
+    void clear_other_starts(int column, int row);
 
     LevelDocument document_;
     std::vector<LevelContent> history_;
@@ -79,11 +82,12 @@ class EditSession {
     int brush_ = 0;
     int cursor_column_ = 1, cursor_row_ = 1;
     bool stroking_ = false;
+    std::string refusal_;
     int stroke_column_ = 0, stroke_row_ = 0;
 };
 
-// True when `path` can be written by way of a temporary file beside it; the one writer of
-// the editor's files.
+// True when `path` could be written by way of a new temporary file beside it, renamed over
+// it once complete, so a failed write loses nothing; the one writer of the editor's files.
 bool write_file(const std::string& path, const std::string& text, std::string& error);
 
 }  // namespace zb::editor

@@ -164,10 +164,51 @@ TEST(EditSession, SavingWritesTheFileAndUndoBackGivesItAgain) {
     std::stringstream second;
     second << again.rdbuf();
     EXPECT_EQ(second.str(), first.str());
-    EXPECT_FALSE(fs::exists(path + ".saving"));
+    // The temporary file the save went by is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     // A folder that is not there: the error names the file, nothing is written.
     EXPECT_FALSE(s.save_as((dir / "none" / "x.lvl").string(), error));
     EXPECT_NE(error.find("none/x.lvl"), std::string::npos) << error;
     EXPECT_EQ(s.document().path(), path);
     fs::remove_all(dir);
+}
+
+TEST(EditSession, PaintingAStartMovesTheLevelsOneStart) {
+    EditSession s(LevelDocument::blank("x.lvl"));
+    paint_small_level(s);
+    const int start = zb::levels::tile_code_by_name("start");
+    paint(s, "start", 8, 5);
+    EXPECT_EQ(s.document().tile(8, 5), start);
+    EXPECT_EQ(s.document().tile(2, 9), zb::levels::tile_code_by_name("backdrop"));
+    EXPECT_TRUE(s.problems().empty()) << s.problems()[0].text;
+    // A drag with the start paints it once, where the drag ends.
+    s.begin_stroke(1, 1);
+    s.stroke_to(5, 1);
+    s.end_stroke();
+    int starts = 0;
+    for (int c = 1; c <= 17; ++c)
+        for (int r = 1; r <= 10; ++r) starts += s.document().tile(c, r) == start;
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(s.document().tile(5, 1), start);
+    // One undo brings the start back where it was.
+    ASSERT_TRUE(s.undo());
+    EXPECT_EQ(s.document().tile(8, 5), start);
+    EXPECT_EQ(s.document().tile(5, 1), zb::levels::tile_code_by_name("backdrop"));
+}
+
+TEST(EditSession, APaintTheLegendCannotTakeSaysWhyAndChangesNothing) {
+    std::string text = "legend S backdrop\n";
+    for (char ch : std::string("ACFGHIJKMNOPQTVWYZnopqrstuvwxyz0123456789/|?@[]{}'`\\"))
+        text += std::string("legend ") + ch + " backdrop\n";
+    text += "map:\n";
+    for (int r = 0; r < 10; ++r) text += ".................\n";
+    LevelDocument d;
+    std::string error;
+    ASSERT_TRUE(LevelDocument::parse("full.lvl", text, d, error)) << error;
+    EditSession s(std::move(d));
+    paint(s, "start", 4, 4);
+    EXPECT_EQ(s.take_refusal(), "not painted: the legend has no character left for start");
+    EXPECT_EQ(s.take_refusal(), "");
+    EXPECT_FALSE(s.modified());
+    EXPECT_FALSE(s.undo());
 }
