@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "editor/pack_file.h"
+#include "editor/status_text.h"
+#include "editor/unsaved_work.h"
 #include "game/assets/image_bank.h"
 #include "game/assets/palette_file.h"
 #include "game/levels/level_builder.h"
@@ -27,16 +29,8 @@ constexpr int kStatusColumns = kScreenWidth / 8;
 constexpr float kFrameSeconds = 0.05f;  // wakes at every clock step
 constexpr double kProgressSeconds = 0.5;
 
-constexpr const char* kHelpLines[] = {
-    "mouse: left paints, drag: line, right picks",  "arrows + Space paint, Enter picks",
-    "PgUp/PgDn or wheel: tile; F2 title F3 note",   "Ctrl+Z/Y undo/redo Ctrl+S save Ctrl+P pack",
-    "F9 play F7 replay F5 solve F6 route F10 quit",
-};
-
-// The character the keyboard gives for Ctrl and a letter.
-constexpr char ctrl(char letter) {
-    return char(letter & 0x1F);
-}
+constexpr double kQuitSeconds = 3;  // a first F10 with unsaved changes asks this long
+constexpr int kSheetRows = 23;      // text rows of a sheet, above its hint
 
 // The palette index nearest to a colour, 6-bit levels.
 int nearest_colour(const Platform& pf, int r, int g, int b) {
@@ -60,8 +54,8 @@ std::string file_name(const std::string& path) {
 
 }  // namespace
 
-EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack)
-    : pf_(pf), session_(session), pack_(std::move(pack)), g_(pf) {
+EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack, std::ostream& said)
+    : pf_(pf), session_(session), pack_(std::move(pack)), said_(said), g_(pf) {
     pf_.set_graphics_mode();
     pf_.clear_screen();
     load_tile_images(g_);
@@ -70,12 +64,15 @@ EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack)
     bright_ = nearest_colour(pf_, 63, 63, 63);
     mark_ = nearest_colour(pf_, 63, 0, 0);
     after_change();
-    say(file_name(session_.document().path()) + ": F1 shows the keys");
+    if (session_.problems().empty())
+        say(file_name(session_.document().path()) + ": F1 shows the keys");
 }
 
-void EditorWindow::say(const std::string& message) {
+void EditorWindow::say(const std::string& message, bool echo) {
     status_ = message;
-    std::cout << "zabrik-edit: " << message << std::endl;
+    status_since_ = pf_.timer_seconds();
+    status_shown_ = 0;
+    if (echo) said_ << "zabrik-edit: " << message << std::endl;
     dirty_ = true;
 }
 
@@ -83,27 +80,37 @@ void EditorWindow::after_change() {
     const auto& problems = session_.problems();
     std::string verdict = "checker: the level is sound";
     if (!problems.empty()) {
-        verdict = problems[0].text;
-        if (problems.size() > 1) verdict += " (+" + std::to_string(problems.size() - 1) + " more)";
+        verdict = "checker: ";
+        if (problems.size() > 1) verdict += std::to_string(problems.size()) + " problems: ";
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            verdict += (i ? "; " : "") + problems[i].text;
     }
     if (verdict != verdict_) {
         verdict_ = verdict;
-        for (const auto& p : problems) std::cout << "zabrik-edit: checker: " << p.text << '\n';
-        say(verdict);
+        for (const auto& p : problems) said_ << "zabrik-edit: checker: " << p.text << '\n';
+        said_.flush();
+        say(verdict, problems.empty());
     }
-    quit_armed_ = false;
     dirty_ = true;
 }
 
 void EditorWindow::draw_status() {
-    std::string line =
-        entry_ == Entry::None
-            ? status_
-            : (entry_ == Entry::Title ? std::string("title: ")
-                                      : "note " + std::to_string(entry_line_ + 1) + "/" +
-                                            std::to_string(entry_comments_.size()) + ": ") +
-                  entry_text_ + "_";
-    if (int(line.size()) > kStatusColumns) line = line.substr(0, kStatusColumns - 1) + "~";
+    std::string line;
+    if (entry_ == Entry::None) {
+        const auto lines = wrap_text(status_, kStatusColumns);
+        line = lines[std::min(status_shown_, lines.size() - 1)];
+    } else {
+        const std::string prompt = entry_ == Entry::Title ? std::string("title: ")
+                                   : entry_ == Entry::SaveAs
+                                       ? std::string("save as: ")
+                                       : "note " + std::to_string(entry_line_ + 1) + "/" +
+                                             std::to_string(entry_comments_.size()) + ": ";
+        line = entry_text_ + "_";
+        // The end of a long entry stays in view as it is typed.
+        const std::size_t room = kStatusColumns - std::min<std::size_t>(prompt.size(), 20);
+        if (line.size() > room) line = "~" + line.substr(line.size() - room + 1);
+        line = prompt.substr(0, kStatusColumns - room) + line;
+    }
     // The text grid's last row scrolls the screen when printed on: the line is printed a
     // row higher and moved down.
     constexpr int kRow = kStatusY / 8;  // row above the last, counted from 1
@@ -115,6 +122,21 @@ void EditorWindow::draw_status() {
     pf_.fill_box(0, top, kScreenWidth - 1, top + 7, 0);
 }
 
+// Marks what the game draws as backdrop but is more: the start, where the figure enters,
+// and a boost.
+void EditorWindow::draw_marker(int tile, float x, float y) {
+    const TileRow* row = tile_row(tile);
+    if (!row) return;
+    if (row->effect == TileEffect::Start) {
+        put_bank_image(g_, BankImage::Stand, x, y);
+    } else if (row->extra == CellExtra::Boost) {
+        const float c = float(bright_);
+        pf_.draw_line(x + 8, y + 3, x + 8, y + 13, c);
+        pf_.draw_line(x + 4, y + 7, x + 8, y + 3, c);
+        pf_.draw_line(x + 12, y + 7, x + 8, y + 3, c);
+    }
+}
+
 void EditorWindow::draw_brush(int index, float x, float y) {
     const Brush& b = tile_bar()[index];
     // A raised image in the bar's first slot would leave the screen: it is shown lower.
@@ -124,6 +146,7 @@ void EditorWindow::draw_brush(int index, float x, float y) {
     if (!b.overlay) {
         const TileRow* row = tile_row(b.tile);
         for (int i = 0; i < row->image_count; ++i) put(row->images[i]);
+        draw_marker(b.tile, x, y);
         return;
     }
     if (const OverlayRow* o = overlay_row(b.digit)) {
@@ -146,7 +169,24 @@ void EditorWindow::draw_tile_bar() {
     }
 }
 
+void EditorWindow::draw_sheet() {
+    pf_.clear_screen();
+    pf_.set_text_colour(float(bright_));
+    for (int r = 0; r < kSheetRows && sheet_top_ + r < sheet_.size(); ++r) {
+        pf_.set_text_position(r + 1, 1);
+        pf_.print_text(sheet_[sheet_top_ + r].substr(0, kStatusColumns));
+    }
+    const bool more = sheet_top_ + kSheetRows < sheet_.size();
+    pf_.set_text_position(kSheetRows + 1, 1);
+    pf_.print_text(more ? "Space: more; another key: back" : "any key: back");
+}
+
 void EditorWindow::draw() {
+    dirty_ = false;
+    if (!sheet_.empty()) {
+        draw_sheet();
+        return;
+    }
     pf_.clear_screen();
     draw_status();
     draw_playfield_frame(g_);
@@ -156,6 +196,10 @@ void EditorWindow::draw() {
     } catch (const RunTimeFailure&) {
         // Over a list's capacity: the checker says so; the cells up to there are shown.
     }
+    const LevelDocument& d = session_.document();
+    for (int c = kFirstInteriorColumn; c <= kLastInteriorColumn; ++c)
+        for (int r = kFirstInteriorRow; r <= kLastInteriorRow; ++r)
+            draw_marker(d.tile(c, r), float(c * kCell), float(r * kCell));
     for (int c = kFirstInteriorColumn - 1; c <= kLastInteriorColumn + 1; ++c) {
         for (int r = kFirstInteriorRow - 1; r <= kLastInteriorRow + 1; ++r) {
             if (!session_.marked(c, r)) continue;
@@ -169,7 +213,12 @@ void EditorWindow::draw() {
     draw_tile_bar();
     pf_.fill_box(0, kStatusY, kScreenWidth - 1, kScreenHeight - 1, 0);
     pf_.put_image(0, kStatusY, status_strip_);
-    dirty_ = false;
+}
+
+void EditorWindow::show_sheet(std::vector<std::string> lines) {
+    sheet_ = std::move(lines);
+    sheet_top_ = 0;
+    dirty_ = true;
 }
 
 void EditorWindow::set_brush(int index) {
@@ -187,10 +236,15 @@ void EditorWindow::set_brush(int index) {
 }
 
 void EditorWindow::on_mouse(const MouseEvent& e) {
+    // A window of another shape shows black bands around the picture; they are no part of it.
+    const bool on_picture = e.on_screen;
     const int column = e.x / kCell, row = e.y / kCell;
-    const bool on_bar = e.x >= kBarX && e.y < kStatusY;
+    const bool on_bar = on_picture && e.x >= kBarX && e.y < kStatusY;
+    if (!sheet_.empty() || entry_ != Entry::None) return;
     switch (e.kind) {
         case MouseEvent::Kind::Press:
+            quit_armed_at_ = -1;
+            if (!on_picture) break;
             if (e.button == MouseButton::Left) {
                 if (on_bar) {
                     if (bar_top_ + row < int(tile_bar().size())) set_brush(bar_top_ + row);
@@ -204,13 +258,14 @@ void EditorWindow::on_mouse(const MouseEvent& e) {
             }
             break;
         case MouseEvent::Kind::Move:
-            if (left_down_ && !on_bar) session_.stroke_to(column, row);
+            if (left_down_ && on_picture && !on_bar) session_.stroke_to(column, row);
             break;
         case MouseEvent::Kind::Release:
             if (e.button == MouseButton::Left && left_down_) {
                 left_down_ = false;
                 session_.end_stroke();
                 after_change();
+                if (const std::string why = session_.take_refusal(); !why.empty()) say(why);
             }
             break;
         case MouseEvent::Kind::Wheel:
@@ -220,25 +275,48 @@ void EditorWindow::on_mouse(const MouseEvent& e) {
     dirty_ = true;
 }
 
-void EditorWindow::on_entry_key(char c) {
-    if (c == 27) {
-        entry_ = Entry::None;
-    } else if (c == 13) {
-        if (entry_ == Entry::Title) {
-            session_.set_title(entry_text_);
-        } else {
+void EditorWindow::finish_entry() {
+    const Entry entry = entry_;
+    entry_ = Entry::None;
+    if (entry == Entry::Title) {
+        session_.set_title(entry_text_);
+    } else if (entry == Entry::Comment) {
+        entry_comments_[entry_line_] = entry_text_;
+        std::vector<std::string> comments;
+        for (const std::string& line : entry_comments_)
+            if (!line.empty()) comments.push_back(line);
+        session_.set_comments(comments);
+    } else if (entry == Entry::SaveAs) {
+        save_as(entry_text_);
+        return;
+    }
+    after_change();
+}
+
+void EditorWindow::on_entry_key(const std::string& key) {
+    const char c = key[0];
+    if (c == 0) {
+        if (entry_ == Entry::Comment && (key[1] == char(kScanUp) || key[1] == char(kScanDown))) {
             entry_comments_[entry_line_] = entry_text_;
-            std::vector<std::string> comments;
-            for (const std::string& line : entry_comments_)
-                if (!line.empty()) comments.push_back(line);
-            session_.set_comments(comments);
+            if (key[1] == char(kScanUp) && entry_line_ > 0) --entry_line_;
+            const bool last = entry_line_ + 1 == entry_comments_.size();
+            if (key[1] == char(kScanDown) && (!last || !entry_text_.empty())) {
+                if (last) entry_comments_.emplace_back();
+                ++entry_line_;
+            }
+            entry_text_ = entry_comments_[entry_line_];
         }
+    } else if (c == 27) {
         entry_ = Entry::None;
-        after_change();
+        if (entry_confirm_) say("not saved: the file stays as it was");
+    } else if (c == 13) {
+        finish_entry();
     } else if (c == 8) {
         if (!entry_text_.empty()) entry_text_.pop_back();
+        entry_confirm_ = false;
     } else if (c >= 32 && c < 127) {
         entry_text_ += c;
+        entry_confirm_ = false;
     }
     dirty_ = true;
 }
@@ -246,7 +324,7 @@ void EditorWindow::on_entry_key(char c) {
 void EditorWindow::save() {
     std::string error;
     if (!session_.save(error)) {
-        say("not saved: " + error);
+        say("not saved: " + error + " - the changes are still here; Ctrl+A saves elsewhere");
         return;
     }
     const auto n = session_.problems().size();
@@ -254,19 +332,63 @@ void EditorWindow::save() {
         (n ? " as a draft (" + std::to_string(n) + " problems)" : ""));
 }
 
+void EditorWindow::save_as(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty()) {
+        say("not saved: no file name");
+        return;
+    }
+    const fs::path current(session_.document().path());
+    fs::path target = fs::path(name).is_absolute() ? fs::path(name) : current.parent_path() / name;
+    if (!target.has_extension()) target += ".lvl";
+    target = target.lexically_normal();
+    std::error_code ec;
+    const bool there = fs::exists(target, ec) || ec;
+    if (there && target != current && !entry_confirm_) {
+        // Asked once; Enter again writes over it.
+        entry_ = Entry::SaveAs;
+        entry_confirm_ = true;
+        say(target.string() + (ec ? ": " + ec.message() : " is there") +
+            ": Enter again replaces it, Esc keeps it");
+        return;
+    }
+    entry_confirm_ = false;
+    std::string error;
+    if (!session_.save_as(target.string(), error)) {
+        say("not saved: " + error + " - the changes are still here");
+        return;
+    }
+    const auto n = session_.problems().size();
+    say("saved as " + target.string() +
+        (n ? " (a draft, " + std::to_string(n) + " problems)" : ""));
+}
+
 void EditorWindow::save_into_pack() {
     if (!session_.problems().empty()) {
-        say("not into a pack: " + session_.problems()[0].text);
+        say("not into a pack: " + verdict_);
         return;
     }
     const std::string item = session_.document().item();
     if (route_item_ != item) {
-        say("not into a pack yet: F5 must find a route first");
+        say("not into a pack yet: it needs a proof - a route of F5, or a play of F9 that "
+            "completes the level, kept with K");
+        return;
+    }
+    namespace fs = std::filesystem;
+    const fs::path level = session_.document().path();
+    const std::string level_proof = proof_path(level.string());
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(level_proof, ec),
+                   b = fs::weakly_canonical(proof_path(pack_), ec);
+    if (a == b || level_proof == proof_path(pack_)) {
+        say("not into a pack: the level's proof " + file_name(level_proof) +
+            " would be the pack's own proof - save the level under another name (Ctrl+A) or "
+            "give another pack (--pack)");
         return;
     }
     std::string error;
     if (!session_.save(error)) {
-        say("not saved: " + error);
+        say("not saved: " + error + " - the changes are still here");
         return;
     }
     solver::Route route;
@@ -276,27 +398,34 @@ void EditorWindow::save_into_pack() {
                         : v == solver::port_value(solver::Port::Up)   ? solver::Port::Up
                                                                       : solver::Port::Neutral);
     }
-    const std::filesystem::path level = session_.document().path();
-    const std::string proof = std::filesystem::path(level).replace_extension(".keys").string();
-    if (!write_file(proof,
+    int position = 0;
+    bool replaced = false;
+    say("playing the pack's proof through...");
+    draw();
+    const std::string name = pack_level_name(pack_, level.string());
+    if (!editor::save_into_pack(pack_, name, item, solver::steps_of(route), position, replaced,
+                                error)) {
+        say("not into a pack: " + error);
+        return;
+    }
+    // The level's own proof only after the pack's, so the one can never be lost to the other.
+    if (!write_file(level_proof,
                     solver::level_proof_text(route, "proof of " + level.filename().string() +
                                                         ", from the level's first frame"),
                     error)) {
-        say("not into a pack: " + error);
+        say("in " + file_name(pack_) + " as level " + std::to_string(position) +
+            ", but its own proof is not saved: " + error);
         return;
     }
-    int position = 0;
-    say("playing the pack's proof through...");
-    draw();
-    if (!editor::save_into_pack(pack_, level.stem().string(), item, solver::steps_of(route),
-                                position, error)) {
-        say("not into a pack: " + error);
-        return;
-    }
-    say("in " + file_name(pack_) + " as level " + std::to_string(position) + ", with its proof");
+    say(std::string(replaced ? "replaced level " : "added as level ") + std::to_string(position) +
+        " of " + file_name(pack_) + " (" + name + "), with its proof");
 }
 
 void EditorWindow::start_search() {
+    if (!session_.problems().empty()) {
+        say("no search: " + verdict_);
+        return;
+    }
     search_.start(session_.document().item());
     search_said_ = 0;
     say("searching a route...");
@@ -328,132 +457,203 @@ void EditorWindow::follow_search() {
     }
 }
 
-void EditorWindow::play(const PortRecord* route, const char* what) {
+void EditorWindow::play(const PortRecord* route, const char* what, RouteEnd end) {
+    for (const auto& p : session_.problems()) {
+        if (p.unplayable) {
+            say(std::string("no ") + what + ": " + p.text);
+            return;
+        }
+    }
     const std::string item = session_.document().item();
-    const PlayResult outcome = play_level(g_, item, route);
-    if (!route) {
-        last_play_ = outcome.record;
-        last_play_item_ = item;
+    PlayResult outcome;
+    std::string failure;
+    try {
+        outcome = play_level(g_, item, route, end);
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     pf_.set_graphics_mode();
     load_palette_file(g_);
     pf_.set_palette(0, 0);
+    if (!failure.empty()) {
+        say(std::string("no ") + what + ": " + failure);
+        return;
+    }
+    if (!route) {
+        last_play_ = outcome.record;
+        last_play_item_ = item;
+        // A proof starts at the level's first frame and never restarts it.
+        last_play_proves_ = outcome.at_exit && outcome.restarts == 0;
+    }
     std::string message = std::string(what) +
                           (outcome.completed ? ": completed in " : ": ended after ") +
                           std::to_string(outcome.frames) + " frames";
-    if (!route) message += " - F7 replays it";
+    if (!route)
+        message +=
+            last_play_proves_ ? " - K keeps this play as the level's proof" : " - F7 replays it";
     say(message);
 }
 
-bool EditorWindow::on_key(const std::string& key) {
-    if (key.empty()) return true;
-    if (entry_ != Entry::None) {
-        if (key[0] != 0) {
-            on_entry_key(key[0]);
-        } else if (entry_ == Entry::Comment &&
-                   (key[1] == char(kScanUp) || key[1] == char(kScanDown))) {
-            entry_comments_[entry_line_] = entry_text_;
-            if (key[1] == char(kScanUp) && entry_line_ > 0) --entry_line_;
-            const bool last = entry_line_ + 1 == entry_comments_.size();
-            if (key[1] == char(kScanDown) && (!last || !entry_text_.empty())) {
-                if (last) entry_comments_.emplace_back();
-                ++entry_line_;
-            }
-            entry_text_ = entry_comments_[entry_line_];
-            dirty_ = true;
-        }
+void EditorWindow::keep_play() {
+    if (!last_play_proves_ || last_play_item_ != session_.document().item()) {
+        say("no play to keep: complete the level in F9, without a restart");
+        return;
+    }
+    route_ = last_play_;
+    route_item_ = last_play_item_;
+    say("this play is the level's proof: Ctrl+P puts the level into " + file_name(pack_));
+}
+
+bool EditorWindow::leave() {
+    if (!session_.modified()) return false;
+    const double now = pf_.timer_seconds();
+    const bool armed =
+        quit_armed_at_ >= 0 && now >= quit_armed_at_ && now - quit_armed_at_ < kQuitSeconds;
+    if (!armed) {
+        quit_armed_at_ = now;
+        say("unsaved changes: F10 again within 3 s leaves them in " +
+            file_name(session_.document().path()) + "~; Ctrl+S saves");
         return true;
     }
-    if (key[0] != 0) {
-        const char c = key[0];
-        if (c == ctrl('Z')) {
-            if (session_.undo()) after_change();
-        } else if (c == ctrl('Y')) {
-            if (session_.redo()) after_change();
-        } else if (c == ctrl('S')) {
-            save();
-        } else if (c == ctrl('P')) {
-            save_into_pack();
-        } else if (c == ' ') {
-            session_.paint(session_.cursor_column(), session_.cursor_row());
-            after_change();
-        } else if (c == 13) {
-            session_.pick(session_.cursor_column(), session_.cursor_row());
-            set_brush(session_.brush());
-        } else if (c == '[' || c == ']') {
-            set_brush(session_.brush() + (c == ']' ? 1 : -1));
-        } else if (c == 27 && search_.running()) {
-            search_.stop();
-            say("search stopped");
-        }
-        dirty_ = true;
+    quit_armed_at_ = -1;
+    std::string where, error;
+    if (!keep_unsaved_work(session_, where, error)) {
+        say("not left: the unsaved changes cannot be kept (" + error + ") - Ctrl+A saves them");
         return true;
     }
-    static int help_line = 0;
-    switch (static_cast<unsigned char>(key[1])) {
-        case kScanUp:
+    said_ << "zabrik-edit: unsaved changes kept in " << where << std::endl;
+    return false;
+}
+
+bool EditorWindow::on_command(Command command) {
+    switch (command) {
+        case Command::None:
+            break;
+        case Command::CursorUp:
             session_.move_cursor(0, -1);
             break;
-        case kScanDown:
+        case Command::CursorDown:
             session_.move_cursor(0, 1);
             break;
-        case kScanLeft:
+        case Command::CursorLeft:
             session_.move_cursor(-1, 0);
             break;
-        case kScanRight:
+        case Command::CursorRight:
             session_.move_cursor(1, 0);
             break;
-        case kScanPgUp:
+        case Command::Paint:
+            session_.paint(session_.cursor_column(), session_.cursor_row());
+            after_change();
+            if (const std::string why = session_.take_refusal(); !why.empty()) say(why);
+            break;
+        case Command::Pick:
+            session_.pick(session_.cursor_column(), session_.cursor_row());
+            set_brush(session_.brush());
+            break;
+        case Command::BrushBefore:
             set_brush(session_.brush() - 1);
             break;
-        case kScanPgDn:
+        case Command::BrushAfter:
             set_brush(session_.brush() + 1);
             break;
-        case kScanF1:
-            say(kHelpLines[help_line++ % std::size(kHelpLines)]);
+        case Command::Undo:
+            if (session_.undo()) after_change();
             break;
-        case kScanF2:
+        case Command::Redo:
+            if (session_.redo()) after_change();
+            break;
+        case Command::Save:
+            save();
+            break;
+        case Command::SaveAs:
+            entry_ = Entry::SaveAs;
+            entry_confirm_ = false;
+            entry_text_ = file_name(session_.document().path());
+            break;
+        case Command::IntoPack:
+            save_into_pack();
+            break;
+        case Command::EditTitle:
             entry_ = Entry::Title;
             entry_text_ = session_.document().content().title;
             break;
-        case kScanF3: {
+        case Command::EditComments:
             entry_ = Entry::Comment;
             entry_comments_ = session_.document().content().comments;
             if (entry_comments_.empty()) entry_comments_.emplace_back();
             entry_line_ = 0;
             entry_text_ = entry_comments_[0];
             break;
+        case Command::Problems: {
+            std::vector<std::string> lines = {"The checker:"};
+            if (session_.problems().empty()) lines.push_back("  the level is sound");
+            for (const auto& p : session_.problems())
+                for (const std::string& l : wrap_text("- " + p.text, kStatusColumns - 2))
+                    lines.push_back((l.starts_with("- ") ? "" : "  ") + l);
+            show_sheet(lines);
+            break;
         }
-        case kScanF5:
-            start_search();
+        case Command::Play:
+            play(nullptr, "play");
             break;
-        case kScanF6:
-            if (route_item_ == session_.document().item()) {
-                play(&route_, "route");
-            } else {
-                say("no route for this level yet: F5 searches one");
-            }
+        case Command::KeepPlay:
+            keep_play();
             break;
-        case kScanF7:
+        case Command::Replay:
             if (!last_play_.empty() && last_play_item_ == session_.document().item()) {
                 play(&last_play_, "replay");
             } else {
                 say("nothing to replay: F9 plays the level");
             }
             break;
-        case kScanF9:
-            play(nullptr, "play");
+        case Command::Search:
+            start_search();
             break;
-        case kScanF10:
-            if (!session_.modified() || quit_armed_) return false;
-            quit_armed_ = true;
-            say("unsaved changes: F10 again leaves, Ctrl+S saves");
-            return true;
-        default:
+        case Command::StopSearch:
+            if (search_.running()) {
+                search_.stop();
+                say("search stopped");
+            }
             break;
+        case Command::ShowRoute:
+            if (route_item_ == session_.document().item()) {
+                play(&route_, "route", RouteEnd::Holds);
+            } else {
+                say("no route for this level yet: F5 searches one");
+            }
+            break;
+        case Command::Help: {
+            std::vector<std::string> lines = {"zabrik-edit: the keys"};
+            for (std::string& l : key_help_lines(kStatusColumns)) lines.push_back(std::move(l));
+            show_sheet(lines);
+            break;
+        }
+        case Command::Quit:
+            return leave();
     }
-    dirty_ = true;
     return true;
+}
+
+bool EditorWindow::on_key(const std::string& key) {
+    if (key.empty()) return true;
+    dirty_ = true;
+    if (!sheet_.empty()) {
+        const bool more = key == " " || (key[0] == 0 && key[1] == char(kScanPgDn));
+        if (more && sheet_top_ + kSheetRows < sheet_.size()) {
+            sheet_top_ += kSheetRows;
+        } else {
+            sheet_.clear();
+        }
+        return true;
+    }
+    if (entry_ != Entry::None) {
+        on_entry_key(key);
+        return true;
+    }
+    const Command command = command_of(key);
+    // The question of a first F10 lasts until the next key.
+    if (command != Command::Quit) quit_armed_at_ = -1;
+    return on_command(command);
 }
 
 void EditorWindow::run() {
@@ -463,6 +663,12 @@ void EditorWindow::run() {
         for (std::string key = pf_.poll_key(); !key.empty(); key = pf_.poll_key())
             if (!on_key(key)) return;
         follow_search();
+        const std::size_t line =
+            status_page(wrap_text(status_, kStatusColumns).size(), t0 - status_since_);
+        if (line != status_shown_) {
+            status_shown_ = line;
+            dirty_ = true;
+        }
         if (dirty_) draw();
         pf_.wait_since(t0, kFrameSeconds);
     }

@@ -2,10 +2,12 @@
 // status line below; the mouse and the keys edit, F9 plays, F5 asks the solver.
 #pragma once
 
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "editor/edit_session.h"
+#include "editor/editor_keys.h"
 #include "editor/level_play.h"
 #include "editor/route_search.h"
 #include "game/game.h"
@@ -14,25 +16,36 @@ namespace zb::editor {
 
 class EditorWindow {
   public:
-    EditorWindow(Platform& pf, EditSession& session, std::string pack);
-    // Until F10 (twice when changes are unsaved); a closed window throws QuitRequested.
+    // What the status line says goes to `said` as well, a line each.
+    EditorWindow(Platform& pf, EditSession& session, std::string pack,
+                 std::ostream& said = std::cout);
+    // Until F10: at once when everything is saved, else twice, the changes kept beside the
+    // level. A closed window throws QuitRequested.
     void run();
 
   private:
-    enum class Entry { None, Title, Comment };
+    enum class Entry { None, Title, Comment, SaveAs };
 
     void draw();
     void draw_status();
+    void draw_sheet();
     void draw_tile_bar();
     void draw_brush(int index, float x, float y);
+    void draw_marker(int tile, float x, float y);
     void on_mouse(const MouseEvent& e);
     bool on_key(const std::string& key);  // false: leave the editor
-    void on_entry_key(char c);
+    bool on_command(Command command);
+    void on_entry_key(const std::string& key);
+    void finish_entry();
     void after_change();
-    void say(const std::string& message);
+    void say(const std::string& message, bool echo = true);
+    void show_sheet(std::vector<std::string> lines);
     void follow_search();
-    void play(const PortRecord* route, const char* what);
+    void play(const PortRecord* route, const char* what, RouteEnd end = RouteEnd::Stops);
+    void keep_play();
+    bool leave();
     void save();
+    void save_as(const std::string& name);
     void save_into_pack();
     void start_search();
     void set_brush(int index);
@@ -40,26 +53,34 @@ class EditorWindow {
     Platform& pf_;
     EditSession& session_;
     std::string pack_;
+    std::ostream& said_;
     Game g_;
     int bright_ = 15, mark_ = 4;  // palette indices found in the game's palette
     int bar_top_ = 0;
     bool left_down_ = false;
-    bool quit_armed_ = false;
+    double quit_armed_at_ = -1;  // when the first F10 asked; -1: not armed
     std::string status_;
+    double status_since_ = 0;
+    std::size_t status_shown_ = 0;  // the line of a long message on the screen
     std::vector<uint8_t> status_strip_ = std::vector<uint8_t>(image_bytes(kScreenWidth, 8));
     std::string verdict_;  // the checker's, as last said
+    // A sheet of text over the whole window (F1, F4): its lines and the first one shown.
+    std::vector<std::string> sheet_;
+    std::size_t sheet_top_ = 0;
     Entry entry_ = Entry::None;
     std::string entry_text_;
+    bool entry_confirm_ = false;  // save-as: Enter again writes over the file named
     // The comment lines while F3 edits them: Up and Down move between them (one past the last
     // adds a line), Enter keeps them all, an emptied line goes.
     std::vector<std::string> entry_comments_;
     std::size_t entry_line_ = 0;
     RouteSearch search_;
     double search_said_ = 0;
-    std::string route_item_;  // the level the route below was found for
+    std::string route_item_;  // the level the route below was found or played for
     PortRecord route_;
     PortRecord last_play_;
     std::string last_play_item_;
+    bool last_play_proves_ = false;  // the last play completed its level by the exit
     bool dirty_ = true;
 };
 

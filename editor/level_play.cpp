@@ -1,10 +1,6 @@
 #include "editor/level_play.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
 #include <stdexcept>
 
 #include "game/levels/level_builder.h"
@@ -36,23 +32,7 @@ void reset_game_for_play(Game& g) {
 
 }  // namespace
 
-LevelPackFile::LevelPackFile(const std::string& item) {
-    static std::atomic<int> counter{0};
-    path_ = (std::filesystem::temp_directory_path() /
-             ("zabrik-edit-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".zb"))
-                .string();
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
-    const std::string line = item + "\r\n";
-    const bool ok = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    if (f) std::fclose(f);
-    if (!ok) throw std::runtime_error("cannot write " + path_);
-}
-
-LevelPackFile::~LevelPackFile() {
-    std::remove(path_.c_str());
-}
-
-PlayResult play_level(Game& g, const std::string& item, const PortRecord* route) {
+PlayResult play_level(Game& g, const std::string& item, const PortRecord* route, RouteEnd end) {
     LevelPackFile pack(item);
     PlayResult out;
     g.pf.close_all_files();
@@ -68,6 +48,8 @@ PlayResult play_level(Game& g, const std::string& item, const PortRecord* route)
         if (how == PlayOutcome::LevelEnded) {
             if (g.play.restart_requested == 0) {
                 out.completed = true;
+                out.at_exit = g.shell.player_x == g.levels.exit_x &&
+                              g.shell.player_y == g.levels.exit_y && g.levels.boots_left == -1;
                 break;
             }
             ++out.restarts;
@@ -77,6 +59,7 @@ PlayResult play_level(Game& g, const std::string& item, const PortRecord* route)
         if (route) {
             const int live = g.pf.read_scan_code();
             if (live == kScanF10 || live == kScanEsc) break;
+            if (out.record.size() >= route->size() && end == RouteEnd::Stops) break;
             const std::size_t k = std::min(out.record.size(), route->size() - 1);
             show_port(g.pf, route->empty() ? 0 : (*route)[k]);
         }

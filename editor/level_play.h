@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_file.h"
 #include "game/game.h"
 
 namespace zb::editor {
@@ -15,28 +16,29 @@ namespace zb::editor {
 using PortRecord = std::vector<uint8_t>;
 
 struct PlayResult {
-    bool completed = false;  // the figure walked into the open exit
+    bool completed = false;  // the level ended without a restart
+    bool at_exit = false;    // ... with the figure on the open exit, not by the skip chord
     int frames = 0;
     int restarts = 0;
     PortRecord record;
 };
 
 // A one-level pack holding `item`, for the game's level reader; removed with the object.
+// Throws std::runtime_error when the temporary folder cannot take it.
 class LevelPackFile {
   public:
-    explicit LevelPackFile(const std::string& item);
-    ~LevelPackFile();
-    LevelPackFile(const LevelPackFile&) = delete;
-    LevelPackFile& operator=(const LevelPackFile&) = delete;
-    const std::string& path() const { return path_; }
+    explicit LevelPackFile(const std::string& item) : file_("zabrik-edit", item + "\r\n") {}
+    const std::string& path() const { return file_.path(); }
 
   private:
-    std::string path_;
+    files::TempFile file_;
 };
 
 // g has its images and palette. With `route`, the port shows the route's value in each frame
-// (the last one after its end) and the play ends at its first restart; live keys other than
-// F10 and Esc are ignored.
-PlayResult play_level(Game& g, const std::string& item, const PortRecord* route);
+// and the play ends at its first restart; a recording ends with its last frame, a solver's
+// route holds its last value after. Live keys other than F10 and Esc are ignored then.
+enum class RouteEnd { Stops, Holds };
+PlayResult play_level(Game& g, const std::string& item, const PortRecord* route,
+                      RouteEnd end = RouteEnd::Stops);
 
 }  // namespace zb::editor

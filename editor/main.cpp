@@ -8,7 +8,9 @@
 #include "common/data_path.h"
 #include "common/regular_file.h"
 #include "editor/edit_session.h"
+#include "editor/editor_keys.h"
 #include "editor/editor_window.h"
+#include "editor/unsaved_work.h"
 #include "game/file_names.h"
 #include "game/platform/device.h"
 #include "game/platform/failure.h"
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHelp = R"(Usage: zabrik-edit [OPTION]... [FILE.lvl]
+constexpr const char* kHelpStart = R"(Usage: zabrik-edit [OPTION]... [FILE.lvl]
 Edit a Zabrik level in a window: draw it with the mouse or the keys, play it at once, and let
 the solver say whether it can be completed. FILE.lvl is created when it does not exist
 (default: new-level.lvl).
@@ -44,28 +46,20 @@ Options:
       --help             show this help and exit
       --version          show the version and exit
 
-Mouse: the left button paints the chosen tile, dragging paints a line; the right button
-picks the tile under the pointer; the wheel or a click on the tile bar chooses a tile.
+)";
 
-Keys:
-  arrows, Space, Enter   move the cell cursor, paint there, pick there
-  PgUp, PgDn, [ ]        choose the tile before or after
-  Ctrl+Z, Ctrl+Y         undo, redo (without limit)
-  Ctrl+S                 save (a level the checker refuses is saved as a draft)
-  Ctrl+P                 save into the pack: needs a sound level and a route (F5)
-  F2, F3                 edit the title, the comment lines (Up, Down: another line;
-                         Enter keeps, Esc drops)
-  F9                     play the level; F10 (or Esc, then F10) comes back
-  F7                     replay the last play
-  F5                     search a route with the solver; Esc stops the search
-  F6                     replay the route found
-  F1                     the keys, one line at a time
-  F10                    leave (twice when changes are unsaved)
-
-The checker's verdict stands in the status line after every change and on standard
-output; the cells it names are marked.
+constexpr const char* kHelpEnd =
+    R"(The checker's verdict stands in the status line after every change and on standard
+output; the cells it names are marked. Unsaved changes are never dropped: leaving without
+saving keeps them in FILE.lvl~ (or, where its folder takes nothing, in
+$XDG_STATE_HOME/zabrik/unsaved/), and the editor says where.
 Exit status: 0; 1 when the level cannot be read or no window opens; 2 for wrong use.
 )";
+
+int cannot(const std::string& what, const std::error_code& ec) {
+    std::cerr << "zabrik-edit: cannot " << what << ": " << ec.message() << '\n';
+    return 1;
+}
 
 int wrong(const std::string& problem) {
     std::cerr << "zabrik-edit: " << problem << " (see zabrik-edit --help)\n";
@@ -73,7 +67,8 @@ int wrong(const std::string& problem) {
 }
 
 bool has_data(const fs::path& dir) {
-    return fs::exists(dir / zb::kPictureFile) && fs::exists(dir / zb::kPaletteFile);
+    std::error_code ec;
+    return fs::exists(dir / zb::kPictureFile, ec) && fs::exists(dir / zb::kPaletteFile, ec);
 }
 
 }  // namespace
@@ -92,7 +87,9 @@ int main(int argc, char** argv) {
         };
         std::string v;
         if (arg == "--help") {
-            std::cout << kHelp;
+            std::cout << kHelpStart << "Mouse and keys:\n";
+            for (const std::string& line : editor::key_help_lines(80)) std::cout << line << '\n';
+            std::cout << '\n' << kHelpEnd;
             return 0;
         } else if (arg == "--version") {
             std::cout << "zabrik-edit " << ZB_VERSION << '\n';
@@ -131,12 +128,17 @@ int main(int argc, char** argv) {
             have_level = true;
         }
     }
-    level_path = fs::absolute(level_path).string();
+    std::error_code ec;
+    level_path = fs::absolute(level_path, ec).string();
+    if (ec) return cannot("use " + level_path, ec);
     pack_path = pack_path.empty() ? (fs::path(level_path).parent_path() / "pack.zb").string()
-                                  : fs::absolute(pack_path).string();
+                                  : fs::absolute(pack_path, ec).string();
+    if (ec) return cannot("use " + pack_path, ec);
 
     editor::LevelDocument document = editor::LevelDocument::blank(level_path);
-    if (fs::exists(level_path)) {
+    const bool level_there = fs::exists(level_path, ec);
+    if (ec) return cannot("read " + level_path, ec);
+    if (level_there) {
         std::string text, error;
         if (!files::read_regular_file(level_path, text, error)) {
             std::cerr << "zabrik-edit: cannot read " << level_path << ": " << error << '\n';
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
         std::cerr << " (--data names the folder)\n";
         return 1;
     }
-    fs::current_path(data);
+    fs::current_path(data, ec);
+    if (ec) return cannot("work in " + data.string(), ec);
 
     Harness harness;
     std::string error;
@@ -177,14 +180,13 @@ int main(int argc, char** argv) {
     }
     Platform platform(*device);
     editor::EditSession session(std::move(document));
-    // However the editor ends, unsaved changes are kept beside the level.
+    // However the editor ends, unsaved changes are kept, and it says where.
     auto keep_changes = [&] {
-        if (!session.modified()) return;
-        const std::string kept = level_path + "~";
-        if (editor::write_file(kept, session.document().text(), error)) {
-            std::cerr << "zabrik-edit: unsaved changes kept in " << kept << '\n';
-        } else {
+        std::string where;
+        if (!editor::keep_unsaved_work(session, where, error)) {
             std::cerr << "zabrik-edit: unsaved changes lost: " << error << '\n';
+        } else if (!where.empty()) {
+            std::cerr << "zabrik-edit: unsaved changes kept in " << where << '\n';
         }
     };
     try {

@@ -5,26 +5,41 @@
 #include <vector>
 
 #include "common/regular_file.h"
+#include "common/temp_file.h"
 #include "editor/edit_session.h"
 
 namespace zb::editor {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-std::string proof_path(const std::string& pack) {
-    return fs::path(pack).replace_extension(".keys").string();
+std::string proof_path(const std::string& file) {
+    return fs::path(file).replace_extension(".keys").string();
 }
 
-}  // namespace
+std::string pack_level_name(const std::string& pack, const std::string& level) {
+    const fs::path folder = fs::absolute(pack).lexically_normal().parent_path();
+    fs::path name = fs::absolute(level).lexically_normal().lexically_relative(folder);
+    if (name.empty()) name = fs::absolute(level).lexically_normal();
+    std::string text = name.replace_extension().string();
+    // The name ends a heading line of the proof.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32) c = '?';
+    return text;
+}
 
 bool save_into_pack(const std::string& pack, const std::string& name, const std::string& item,
-                    const solver::RouteSteps& steps, int& position, std::string& error) {
+                    const solver::RouteSteps& steps, int& position, bool& replaced,
+                    std::string& error) {
     std::vector<std::string> items;
     std::vector<solver::PackLevel> levels;
     std::string text;
-    if (fs::exists(pack)) {
+    std::error_code ec;
+    const bool there = fs::exists(pack, ec);
+    if (ec) {
+        error = pack + ": " + ec.message();
+        return false;
+    }
+    if (there) {
         // A pack that is there but cannot be read is never written over.
         if (!files::read_regular_file(pack, text, error)) {
             error = pack + ": " + error;
@@ -52,7 +67,8 @@ bool save_into_pack(const std::string& pack, const std::string& name, const std:
     }
     std::size_t at = 0;
     while (at < levels.size() && levels[at].name != name) ++at;
-    if (at == levels.size()) {
+    replaced = at < levels.size();
+    if (!replaced) {
         items.push_back(item);
         levels.push_back({name, steps});
     } else {
@@ -61,17 +77,14 @@ bool save_into_pack(const std::string& pack, const std::string& name, const std:
     }
     std::string file;
     for (const std::string& i : items) file += i + "\r\n";
-    const std::string trial = pack + ".trial";
     std::string script;
-    bool ok = write_file(trial, file, error);
     try {
-        ok = ok && solver::compose_pack_proof(trial, levels, script, error);
+        const files::TempFile trial("zabrik-pack", file);
+        if (!solver::compose_pack_proof(trial.path(), levels, script, error)) return false;
     } catch (const std::exception& e) {
         error = std::string("cannot play the pack's proof through: ") + e.what();
-        ok = false;
+        return false;
     }
-    std::remove(trial.c_str());
-    if (!ok) return false;
     if (!write_file(proof_path(pack), script, error) || !write_file(pack, file, error))
         return false;
     position = int(at) + 1;

@@ -9,10 +9,19 @@
 
 namespace zb::editor {
 
-// In place of the pack's level called `name`, else after its last level; `position` (from
-// 1) tells where it went. False with `error`, the pack untouched, when the pack has levels
-// without a proof or the proof does not play through.
+// PACK.keys beside PACK.zb; a level's own proof is named the same way beside the level.
+std::string proof_path(const std::string& file);
+
+// The name a level goes by in a pack's proof: its path from the pack's folder without the
+// extension ("castle" beside the pack, "../old/castle" elsewhere), so that levels of one file
+// name from two folders stay two levels.
+std::string pack_level_name(const std::string& pack, const std::string& level);
+
+// In place of the pack's level called `name` (`replaced` true), else after its last level;
+// `position` (from 1) tells where it went. False with `error`, the pack untouched, when the
+// pack has levels without a proof or the proof does not play through.
 bool save_into_pack(const std::string& pack, const std::string& name, const std::string& item,
-                    const solver::RouteSteps& steps, int& position, std::string& error);
+                    const solver::RouteSteps& steps, int& position, bool& replaced,
+                    std::string& error);
 
 }  // namespace zb::editor

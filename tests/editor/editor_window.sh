@@ -116,7 +116,7 @@ cmp new.lvl "$expected" || fail "new.lvl differs from $expected: $(diff new.lvl 
 xdotool key F5
 expect_said "completable: [0-9]* frames" 600
 xdotool key ctrl+p
-expect_said "in pack.zb as level 1, with its proof" 300
+expect_said "added as level 1 of pack.zb (new), with its proof" 300
 # The route and a play in the window; F10 brings the editor back from the play.
 xdotool key F6
 expect_said "route: completed in [0-9]* frames" 100

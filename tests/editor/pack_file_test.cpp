@@ -57,14 +57,18 @@ Fixture small_level() {
 TEST_F(GameFolder, LevelsGoIntoAPackWithAProofThatPlaysThrough) {
     const Fixture level = small_level();
     int position = 0;
+    bool replaced = true;
     std::string error;
-    ASSERT_TRUE(editor::save_into_pack("p.zb", "small", level.item, level.steps, position, error))
+    ASSERT_TRUE(
+        editor::save_into_pack("p.zb", "small", level.item, level.steps, position, replaced, error))
         << error;
     EXPECT_EQ(position, 1);
+    EXPECT_FALSE(replaced);
     EXPECT_EQ(read_file("p.zb"), level.item + "\r\n");
     EXPECT_EQ(solver::completed_levels(read_file("p.keys"), "p.zb", 20000), 1);
 
-    ASSERT_TRUE(editor::save_into_pack("p.zb", "again", level.item, level.steps, position, error))
+    ASSERT_TRUE(
+        editor::save_into_pack("p.zb", "again", level.item, level.steps, position, replaced, error))
         << error;
     EXPECT_EQ(position, 2);
     EXPECT_EQ(solver::completed_levels(read_file("p.keys"), "p.zb", 20000), 2);
@@ -72,15 +76,18 @@ TEST_F(GameFolder, LevelsGoIntoAPackWithAProofThatPlaysThrough) {
 
     // A route that only stands still: refused, and nothing changes.
     const solver::RouteSteps idle = {{0, solver::Port::Neutral}};
-    EXPECT_FALSE(editor::save_into_pack("p.zb", "small", level.item, idle, position, error));
+    EXPECT_FALSE(
+        editor::save_into_pack("p.zb", "small", level.item, idle, position, replaced, error));
     EXPECT_NE(error.find("small"), std::string::npos) << error;
     EXPECT_EQ(read_file("p.zb"), pack);
     EXPECT_EQ(read_file("p.keys"), proof);
 
     // The same name again replaces its level.
-    ASSERT_TRUE(editor::save_into_pack("p.zb", "small", level.item, level.steps, position, error))
+    ASSERT_TRUE(
+        editor::save_into_pack("p.zb", "small", level.item, level.steps, position, replaced, error))
         << error;
     EXPECT_EQ(position, 1);
+    EXPECT_TRUE(replaced);
     EXPECT_EQ(read_file("p.zb"), pack);
 
     // A pack's proof splits back into its levels' routes.
@@ -99,8 +106,29 @@ TEST_F(GameFolder, APackWithoutItsProofTakesNoLevel) {
     const Fixture level = small_level();
     std::ofstream("q.zb", std::ios::binary) << level.item << "\r\n";
     int position = 0;
+    bool replaced = false;
     std::string error;
-    EXPECT_FALSE(editor::save_into_pack("q.zb", "small", level.item, level.steps, position, error));
+    EXPECT_FALSE(editor::save_into_pack("q.zb", "small", level.item, level.steps, position,
+                                        replaced, error));
     EXPECT_NE(error.find("q.keys"), std::string::npos) << error;
     EXPECT_EQ(read_file("q.zb"), level.item + "\r\n");
+}
+
+TEST(PackLevelName, TellsLevelsOfOneFileNameInTwoFoldersApart) {
+    struct Case {
+        const char* what;
+        const char* pack;
+        const char* level;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"beside the pack", "/w/pack.zb", "/w/castle.lvl", "castle"},
+        {"in a folder below", "/w/pack.zb", "/w/new/castle.lvl", "new/castle"},
+        {"in a folder beside", "/w/pack.zb", "/old/castle.lvl", "../old/castle"},
+        {"a line end in the name", "/w/pack.zb", "/w/a\nb.lvl", "a?b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(editor::pack_level_name(c.pack, c.level), c.name);
+    }
 }

@@ -1,0 +1,103 @@
+#include "editor/editor_keys.h"
+
+#include <algorithm>
+
+#include "editor/status_text.h"
+#include "game/platform/scan_codes.h"
+
+namespace zb::editor {
+
+namespace {
+
+using C = Command;
+
+constexpr KeyBinding scan(uint8_t code, Command c) {
+    return {0, code, c};
+}
+constexpr KeyBinding character(char ch, Command c) {
+    return {ch, 0, c};
+}
+// The character the keyboard gives for Ctrl and a letter.
+constexpr KeyBinding ctrl(char letter, Command c) {
+    return {char(letter & 0x1F), 0, c};
+}
+
+const KeyRow kKeys[] = {
+    {"left button", "paints the chosen tile; a drag paints a line"},
+    {"right button", "picks the tile under the pointer"},
+    {"wheel, tile bar", "chooses a tile"},
+    {"arrows",
+     "moves the cell cursor",
+     {scan(kScanUp, C::CursorUp), scan(kScanDown, C::CursorDown), scan(kScanLeft, C::CursorLeft),
+      scan(kScanRight, C::CursorRight)}},
+    {"Space", "paints at the cursor", {character(' ', C::Paint)}},
+    {"Enter", "picks the tile at the cursor", {character(13, C::Pick)}},
+    {"PgUp, PgDn, [ ]",
+     "choose the tile before, after",
+     {scan(kScanPgUp, C::BrushBefore), scan(kScanPgDn, C::BrushAfter),
+      character('[', C::BrushBefore), character(']', C::BrushAfter)}},
+    {"Ctrl+Z, Ctrl+Y", "undo, redo (without limit)", {ctrl('Z', C::Undo), ctrl('Y', C::Redo)}},
+    {"Ctrl+S", "saves (a level with problems as a draft)", {ctrl('S', C::Save)}},
+    {"Ctrl+A", "saves as: type the file's name, Enter saves", {ctrl('A', C::SaveAs)}},
+    {"Ctrl+P",
+     "puts the level into the pack with its proof: a route of F5 or a play kept with K",
+     {ctrl('P', C::IntoPack)}},
+    {"F2", "edits the title (Enter keeps, Esc drops)", {scan(kScanF2, C::EditTitle)}},
+    {"F3", "edits the comment lines (Up, Down: another line)", {scan(kScanF3, C::EditComments)}},
+    {"F4", "lists every problem the checker finds", {scan(kScanF4, C::Problems)}},
+    {"F9", "plays the level; F10 (or Esc, then F10) comes back", {scan(kScanF9, C::Play)}},
+    {"K",
+     "keeps a play that completed the level as its proof",
+     {character('k', C::KeepPlay), character('K', C::KeepPlay)}},
+    {"F7", "replays the last play", {scan(kScanF7, C::Replay)}},
+    {"F5",
+     "searches a route with the solver; Esc stops it",
+     {scan(kScanF5, C::Search), character(27, C::StopSearch)}},
+    {"F6", "replays the route found", {scan(kScanF6, C::ShowRoute)}},
+    {"F1", "shows these keys", {scan(kScanF1, C::Help)}},
+    {"F10", "leaves (twice within 3 s when changes are unsaved)", {scan(kScanF10, C::Quit)}},
+};
+
+}  // namespace
+
+std::span<const KeyRow> editor_keys() {
+    return kKeys;
+}
+
+Command command_of(const std::string& key) {
+    if (key.empty()) return Command::None;
+    const char ch = key[0];
+    const uint8_t code = key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0;
+    for (const KeyRow& row : kKeys) {
+        for (const KeyBinding& b : row.bindings) {
+            if (b.command == Command::None) continue;
+            if (ch != 0 ? b.character == ch : b.scan != 0 && b.scan == code) return b.command;
+        }
+    }
+    return Command::None;
+}
+
+std::vector<std::string> key_help_lines(std::size_t width) {
+    std::size_t keys = 0;
+    for (const KeyRow& row : kKeys) keys = std::max(keys, std::string(row.keys).size());
+    // Two blanks before the keys and two after the longest; a narrow screen puts what a key
+    // does on the line below its keys when both do not fit.
+    const std::size_t column = keys + 4;
+    std::vector<std::string> lines;
+    for (const KeyRow& row : kKeys) {
+        const std::string name = std::string("  ") + row.keys;
+        if (column + 16 <= width) {
+            const auto does = wrap_text(row.does, width - column);
+            for (std::size_t i = 0; i < does.size(); ++i) {
+                const std::string head = i == 0 ? name : "";
+                lines.push_back(head + std::string(column - head.size(), ' ') + does[i]);
+            }
+        } else {
+            lines.push_back(name);
+            for (const std::string& d : wrap_text(row.does, width - 4)) lines.push_back("    " + d);
+        }
+    }
+    return lines;
+}
+
+}  // namespace zb::editor

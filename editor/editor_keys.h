@@ -1,0 +1,65 @@
+// The editor's keys and mouse, in one table: the window's key handling, the F1 help screen,
+// --help and the README all come from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zb::editor {
+
+enum class Command : uint8_t {
+    None,
+    CursorUp,
+    CursorDown,
+    CursorLeft,
+    CursorRight,
+    Paint,
+    Pick,
+    BrushBefore,
+    BrushAfter,
+    Undo,
+    Redo,
+    Save,
+    SaveAs,
+    IntoPack,
+    EditTitle,
+    EditComments,
+    Problems,
+    Play,
+    KeepPlay,
+    Replay,
+    Search,
+    StopSearch,
+    ShowRoute,
+    Help,
+    Quit,
+};
+
+// A key as the keyboard buffer gives it: a character, or (character 0) a scan code.
+struct KeyBinding {
+    char character = 0;
+    uint8_t scan = 0;
+    Command command = Command::None;
+};
+
+// One line of the help: the keys (or mouse actions) and what they do.
+struct KeyRow {
+    const char* keys;
+    const char* does;
+    std::array<KeyBinding, 4> bindings = {};
+};
+
+std::span<const KeyRow> editor_keys();
+
+// The command of a key from Platform::poll_key ("" / a character / "\0" + scan code).
+Command command_of(const std::string& key);
+
+// The table as lines of at most `width` columns: the keys, then what they do in a column of
+// its own, wrapped beneath itself.
+std::vector<std::string> key_help_lines(std::size_t width);
+
+}  // namespace zb::editor
