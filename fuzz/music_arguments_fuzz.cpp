@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             continue;
         arguments.push_back(std::move(word));
     }
-    music::run_options(arguments);
+    sbsim::protocol::Client socket;
+    music::run_options(arguments, socket);
     return 0;
 }

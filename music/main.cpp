@@ -6,6 +6,7 @@
 
 #include "music/run_options.h"
 #include "music/standard_streams.h"
+#include "sbsim/protocol/client.h"
 
 #ifndef ZB_VERSION
 #define ZB_VERSION "unknown"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     std::string tail;
     for (int i = 1; i < argc; ++i) (tail += argv[i]) += ' ';
     const std::vector<std::string> arguments = music::command_words(tail);
-    music::run_options(arguments);
+    sbsim::protocol::Client socket;
+    music::run_options(arguments, socket);
     return 0;
 }

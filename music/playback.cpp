@@ -62,6 +62,10 @@ void wait_for_marker(Player& p, const std::string& value) {
         report_error(p, m1010);
         return;
     }
+    if (!p.can_wait) {
+        p.out(std::string(wait_refused) + "\n");
+        return;
+    }
     const auto n = static_cast<uint16_t>(read_number(value));
     ConsoleKeys keys;
     for (;;) {

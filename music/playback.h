@@ -7,6 +7,9 @@
 
 namespace music {
 
+// What a WAIT says, whether or not DEBUG came first, where it cannot wait (Player::can_wait).
+inline constexpr const char* wait_refused = "music: /WAIT is not available in the browser";
+
 void stop_music(Player& p, const std::string& value);
 void pause_music(Player& p, const std::string& value);
 void continue_music(Player& p, const std::string& value);

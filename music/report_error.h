@@ -19,7 +19,7 @@ inline constexpr const char* m1010 = "Error M1010: Music process not active.";
 
 // The message with "%s" as "MIDI" for a non-zero kind and "FM" for zero.
 std::string error_text(const char* message, int kind);
-// Writes error_text and a line end to standard output when debug_on is set.
+// Writes error_text and a line end to the player's output when debug_on is set.
 void report_error(const Player& p, const char* message, int kind = 0);
 
 }  // namespace music

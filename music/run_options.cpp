@@ -79,10 +79,11 @@ std::vector<std::string> command_words(std::string_view tail) {
     return words;
 }
 
-void run_options(const std::vector<std::string>& arguments) {
-    SbsimLink sbsim;
+void run_options(const std::vector<std::string>& arguments, sbsim::protocol::Transport& driver,
+                 const RunSetting& setting) {
+    SbsimLink sbsim(driver);
     if (!sbsim.find_sbsim()) return;
-    Player p{sbsim};
+    Player p{.sbsim = sbsim, .out = setting.out, .can_wait = setting.can_wait};
     try {
         p.music_available = sbsim.sbsim_call(sbsim::protocol::Function::music_available, 0).ax &
                             sbsim::protocol::music_bits;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "music/player.h"
+#include "sbsim/protocol/transport.h"
 
 namespace music {
 
@@ -29,6 +30,13 @@ bool parse_option(const std::string& argument, Option& option);
 // inside its argument, where read_number skips it. A NUL ends a word as a blank does.
 std::vector<std::string> command_words(std::string_view tail);
 
-void run_options(const std::vector<std::string>& arguments);
+// What a run's caller decides: where the messages go, and whether a WAIT can wait.
+struct RunSetting {
+    MessageOut out = write_standard_output;
+    bool can_wait = true;
+};
+
+void run_options(const std::vector<std::string>& arguments, sbsim::protocol::Transport& driver,
+                 const RunSetting& setting = {});
 
 }  // namespace music

@@ -6,11 +6,11 @@ using sbsim::protocol::Request;
 using sbsim::protocol::RequestKind;
 
 bool SbsimLink::find_sbsim() {
-    return client_.connect();
+    return transport_.connect();
 }
 
 Registers SbsimLink::call(const Request& request, int file) {
-    const auto answer = client_.call(request, file);
+    const auto answer = transport_.call(request, file);
     if (!answer || !answer->ok) throw DriverGone();
     return answer->out;
 }

@@ -1,13 +1,14 @@
-// The player's way to the SBSIM driver: its socket stands for the interrupt, and the
-// registers live on between calls as they would in the machine.
+// The player's way to the SBSIM driver: a transport (the driver's socket, or a call into a
+// driver in this process) stands for the interrupt, and the registers live on between calls
+// as they would in the machine.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
-#include "sbsim/protocol/client.h"
 #include "sbsim/protocol/functions.h"
+#include "sbsim/protocol/transport.h"
 
 namespace music {
 
@@ -22,6 +23,8 @@ struct DriverGone : std::runtime_error {
 
 class SbsimLink {
   public:
+    explicit SbsimLink(sbsim::protocol::Transport& transport) : transport_(transport) {}
+
     // find_sbsim: false when no driver answers for this user.
     bool find_sbsim();
 
@@ -37,7 +40,7 @@ class SbsimLink {
   private:
     Registers call(const sbsim::protocol::Request& request, int file = -1);
 
-    sbsim::protocol::Client client_;
+    sbsim::protocol::Transport& transport_;
     Registers registers_;
 };
 

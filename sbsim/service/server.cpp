@@ -62,8 +62,7 @@ Answer refusal(const char* why) {
 
 }  // namespace
 
-Server::Server(Driver& driver, Mixer& mixer, RequestLog& log)
-    : driver_(driver), mixer_(mixer), log_(log) {}
+Server::Server(Driver& driver, Mixer& mixer, RequestLog& log) : dispatch_(driver, mixer, log) {}
 
 Server::~Server() {
     for (Connection& c : clients_) drop(c);
@@ -253,43 +252,11 @@ bool Server::serve_frames(Connection& c) {
         // Descriptors left over belong to no request when nothing else is on its way; they
         // are closed before the answer, so a client sees none of them kept.
         if (c.in.empty()) close_all(c.fds);
-        const bool sent = answer(c, request ? serve(*request, file) : refusal("malformed request"));
-        if (!sent || removed_) return false;
+        const bool sent =
+            answer(c, request ? dispatch_.serve(*request, file) : refusal("malformed request"));
+        if (!sent || dispatch_.removed()) return false;
     }
     return true;
-}
-
-Answer Server::serve(const Request& r, int file) {
-    Answer a;
-    switch (r.kind) {
-        case RequestKind::function:
-            a = driver_.function(r, file);
-            log_.function(r, a.out, is_load(r));
-            break;
-        case RequestKind::entry:
-            driver_.entry(r);
-            log_.entry(r);
-            break;
-        case RequestKind::own:
-            if (file >= 0) close(file);
-            if (r.own == protocol::OwnRequest::buffer_word) {
-                a.out.ax = driver_.buffer_word(r.buffer, r.offset);
-                log_.buffer_word(r.buffer, r.offset, a.out.ax);
-            } else if (r.own == protocol::OwnRequest::status) {
-                log_.own("status");
-                a.text = driver_.describe() + "volume: " + std::to_string(mixer_.volume()) + " %\n";
-            } else if (r.own == protocol::OwnRequest::volume) {
-                log_.own("volume");
-                mixer_.set_volume(r.offset);
-                a.text = "sbsim: volume " + std::to_string(mixer_.volume()) + " %";
-            } else {
-                log_.own("remove");
-                removed_ = true;
-                a.text = "sbsim: removed";
-            }
-            break;
-    }
-    return a;
 }
 
 bool Server::answer(Connection& c, const Answer& a) {
@@ -315,7 +282,7 @@ void Server::drop_expired() {
 }
 
 void Server::run() {
-    while (!removed_) {
+    while (!dispatch_.removed()) {
         const bool accepting = Clock::now() >= accept_pause_until_;
         std::vector<pollfd> polled = {{accepting && !full_ ? listen_fd_ : -1, POLLIN, 0},
                                       {signal_fd_, POLLIN, 0},
@@ -330,12 +297,13 @@ void Server::run() {
             }
             if (!path_is_ours()) break;
         }
-        for (std::size_t i = 0; i < clients_.size() && !removed_; ++i) {
+        for (std::size_t i = 0; i < clients_.size() && !dispatch_.removed(); ++i) {
             if (polled[i + first_client].revents != 0 && !receive(clients_[i])) drop(clients_[i]);
         }
         drop_expired();
         std::erase_if(clients_, [](const Connection& c) { return c.fd < 0; });
-        if ((polled[0].revents != 0 || (full_ && accepting)) && !removed_) accept_clients();
+        if ((polled[0].revents != 0 || (full_ && accepting)) && !dispatch_.removed())
+            accept_clients();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "sbsim/audio/mixer.h"
 #include "sbsim/service/driver.h"
+#include "sbsim/service/request_dispatch.h"
 #include "sbsim/service/request_log.h"
 
 namespace sbsim::service {
@@ -47,23 +48,19 @@ class Server {
     bool receive(Connection& c);
     bool serve_frames(Connection& c);
     bool answer(Connection& c, const protocol::Answer& a);
-    protocol::Answer serve(const protocol::Request& r, int file);
     void drop(Connection& c);
     int poll_timeout_ms() const;
     void drop_expired();
     bool path_is_ours() const;
     void watch_path();
 
-    Driver& driver_;
-    Mixer& mixer_;
-    RequestLog& log_;
+    RequestDispatch dispatch_;
     int listen_fd_ = -1;
     int signal_fd_ = -1;
     int watch_fd_ = -1;  // inotify on the runtime folder: the socket's path replaced or gone
     dev_t socket_device_ = 0;
     ino_t socket_inode_ = 0;
     std::string path_;
-    bool removed_ = false;
     bool passed_ = false;  // the socket is systemd's: it stays when the driver goes
     std::vector<Connection> clients_;
     std::chrono::steady_clock::time_point accept_pause_until_{};
