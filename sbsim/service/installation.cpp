@@ -1,53 +1,16 @@
 #include "sbsim/service/installation.h"
 
-#include "sbsim/fm/fm_engine.h"
-#include "sbsim/midi/midi_engine.h"
+#include "sbsim/service/driver_setup.h"
 
 namespace sbsim::service {
-
-namespace {
-
-bool make_fm(const ServiceOptions& o, int rate, DriverSetup& setup, std::string& error) {
-    setup.fm_buffer = !o.without_fm_buffer;
-    if (o.without_fm) return true;
-    FmEmulator which{};
-    if (!parse_fm_emulator(o.fm_emulator, which)) {
-        error = "unknown FM emulator \"" + o.fm_emulator + "\" (nuked or fast)";
-        return false;
-    }
-    setup.fm = make_fm_engine(rate, which);
-    return true;
-}
-
-// A soundfont named on the command line must work; without one, a missing default soundfont
-// leaves MIDI music uninstalled and FM music still plays.
-bool make_midi(const ServiceOptions& o, int rate, DriverSetup& setup, std::string& error) {
-    setup.midi_buffer = !o.without_midi_buffer;
-    if (o.without_midi) return true;
-    const std::string soundfont = o.soundfont.empty() ? default_soundfont : o.soundfont;
-    std::string why;
-    setup.midi = make_midi_engine(rate, soundfont, why);
-    if (!setup.midi && !o.soundfont.empty()) {
-        error = why;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::unique_ptr<Installation> Installation::make(const ServiceOptions& o, std::string& error) {
     std::unique_ptr<Installation> in(new Installation);
     in->output_ = make_output(o.output, error);
     if (!in->output_) return nullptr;
-    const int rate = in->output_->rate();
-    in->mixer_ = std::make_unique<Mixer>(rate);
-    DriverSetup setup;
-    if (!make_fm(o, rate, setup, error) || !make_midi(o, rate, setup, error)) return nullptr;
-    in->driver_ = std::make_unique<Driver>(std::move(setup), in->mixer_->lock());
-    for (MusicEngine* e : {in->driver_->fm_engine(), in->driver_->midi_engine()}) {
-        if (e != nullptr) in->mixer_->add(e);
-    }
+    in->mixer_ = std::make_unique<Mixer>(in->output_->rate());
+    in->driver_ = make_driver(o, *in->mixer_, error);
+    if (!in->driver_) return nullptr;
     return in;
 }
 

@@ -78,6 +78,9 @@ class WavDriver {
         driver_.sbsim({"stop"});
         return wav_left(wav_, rate);
     }
+    // The file itself; the work folder `music` runs in.
+    const std::filesystem::path& wav() const { return wav_; }
+    const std::filesystem::path& work() const { return driver_.work(); }
     double start_took = 0;
 
   private:

@@ -1,0 +1,50 @@
+#include "sbsim/service/driver_setup.h"
+
+#include "sbsim/fm/fm_engine.h"
+#include "sbsim/midi/midi_engine.h"
+
+namespace sbsim::service {
+
+namespace {
+
+bool make_fm(const ServiceOptions& o, int rate, DriverSetup& setup, std::string& error) {
+    setup.fm_buffer = !o.without_fm_buffer;
+    if (o.without_fm) return true;
+    FmEmulator which{};
+    if (!parse_fm_emulator(o.fm_emulator, which)) {
+        error = "unknown FM emulator \"" + o.fm_emulator + "\" (nuked or fast)";
+        return false;
+    }
+    setup.fm = make_fm_engine(rate, which);
+    return true;
+}
+
+// A soundfont named on the command line must work; without one, a missing default soundfont
+// leaves MIDI music uninstalled and FM music still plays.
+bool make_midi(const ServiceOptions& o, int rate, DriverSetup& setup, std::string& error) {
+    setup.midi_buffer = !o.without_midi_buffer;
+    if (o.without_midi) return true;
+    const std::string soundfont = o.soundfont.empty() ? default_soundfont : o.soundfont;
+    std::string why;
+    setup.midi = make_midi_engine(rate, soundfont, why);
+    if (!setup.midi && !o.soundfont.empty()) {
+        error = why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> make_driver(const ServiceOptions& o, Mixer& mixer, std::string& error) {
+    DriverSetup setup;
+    if (!make_fm(o, mixer.rate(), setup, error) || !make_midi(o, mixer.rate(), setup, error))
+        return nullptr;
+    auto driver = std::make_unique<Driver>(std::move(setup), mixer.lock());
+    for (MusicEngine* e : {driver->fm_engine(), driver->midi_engine()}) {
+        if (e != nullptr) mixer.add(e);
+    }
+    return driver;
+}
+
+}  // namespace sbsim::service
