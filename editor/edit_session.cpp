@@ -34,6 +34,26 @@ bool inside(int column, int row) {
            row >= kFirstInteriorRow && row <= kLastInteriorRow;
 }
 
+// The tile that faces the other way: patrollers and pushers; any other tile is itself.
+int mirrored(int code) {
+    const TileRow* row = tile_row(code);
+    if (!row) return code;
+    TileEffect other = row->effect;
+    if (other == TileEffect::PatrollerLeft)
+        other = TileEffect::PatrollerRight;
+    else if (other == TileEffect::PatrollerRight)
+        other = TileEffect::PatrollerLeft;
+    else if (other == TileEffect::RightPusher)
+        other = TileEffect::LeftPusher;
+    else if (other == TileEffect::LeftPusher)
+        other = TileEffect::RightPusher;
+    else
+        return code;
+    for (int c = 0; c < kTileCodes; ++c)
+        if (tile_row(c)->effect == other) return c;
+    return code;
+}
+
 }  // namespace
 
 std::span<const Brush> tile_bar() {
@@ -155,6 +175,94 @@ void EditSession::move_cursor(int columns, int rows) {
     cursor_column_ =
         std::clamp(cursor_column_ + columns, kFirstInteriorColumn, kLastInteriorColumn);
     cursor_row_ = std::clamp(cursor_row_ + rows, kFirstInteriorRow, kLastInteriorRow);
+}
+
+void EditSession::select(int column1, int row1, int column2, int row2) {
+    auto column = [](int c) { return std::clamp(c, kFirstInteriorColumn, kLastInteriorColumn); };
+    auto row = [](int r) { return std::clamp(r, kFirstInteriorRow, kLastInteriorRow); };
+    selection_ = CellRect{column(std::min(column1, column2)), row(std::min(row1, row2)),
+                          column(std::max(column1, column2)), row(std::max(row1, row2))};
+}
+
+Block EditSession::block_of(const CellRect& s) const {
+    Block b;
+    b.columns = s.right - s.left + 1;
+    b.rows = s.bottom - s.top + 1;
+    for (int r = s.top; r <= s.bottom; ++r) {
+        for (int c = s.left; c <= s.right; ++c) {
+            b.tiles.push_back(document_.tile(c, r));
+            b.overlays.push_back(document_.overlay(c, r));
+        }
+    }
+    return b;
+}
+
+bool EditSession::copy_selection() {
+    if (!selection_) return false;
+    clipboard_ = block_of(*selection_);
+    return true;
+}
+
+bool EditSession::cut_selection() {
+    if (!copy_selection()) return false;
+    const CellRect& s = *selection_;
+    for (int r = s.top; r <= s.bottom; ++r) {
+        for (int c = s.left; c <= s.right; ++c) {
+            document_.set_tile(c, r, kBackdropTile);
+            document_.set_overlay(c, r, kNoOverlay);
+        }
+    }
+    commit();
+    return true;
+}
+
+bool EditSession::fill_selection() {
+    if (!selection_) return false;
+    const CellRect& s = *selection_;
+    for (int r = s.top; r <= s.bottom; ++r)
+        for (int c = s.left; c <= s.right; ++c) paint_cell(c, r);
+    commit();
+    return true;
+}
+
+bool EditSession::flip_selection() {
+    if (!selection_) return false;
+    const CellRect& s = *selection_;
+    const Block b = block_of(s);
+    for (int r = 0; r < b.rows; ++r) {
+        for (int c = 0; c < b.columns; ++c) {
+            const std::size_t from = std::size_t(r * b.columns + (b.columns - 1 - c));
+            if (b.tiles[from] >= 0 &&
+                !document_.set_tile(s.left + c, s.top + r, mirrored(b.tiles[from])))
+                refusal_ = "not flipped everywhere: the legend has no character left";
+            document_.set_overlay(s.left + c, s.top + r, b.overlays[from]);
+        }
+    }
+    commit();
+    return true;
+}
+
+bool EditSession::paste(int column, int row) {
+    const Block& b = clipboard_;
+    if (b.columns == 0) return false;
+    int last_start_column = 0, last_start_row = 0;
+    for (int r = 0; r < b.rows; ++r) {
+        for (int c = 0; c < b.columns; ++c) {
+            const int at_column = column + c, at_row = row + r;
+            if (!inside(at_column, at_row)) continue;
+            const std::size_t i = std::size_t(r * b.columns + c);
+            if (b.tiles[i] >= 0 && !document_.set_tile(at_column, at_row, b.tiles[i]))
+                refusal_ = "not pasted everywhere: the legend has no character left";
+            document_.set_overlay(at_column, at_row, b.overlays[i]);
+            if (b.tiles[i] >= 0 && tile_row(b.tiles[i])->effect == TileEffect::Start) {
+                last_start_column = at_column;
+                last_start_row = at_row;
+            }
+        }
+    }
+    if (last_start_column) clear_other_starts(last_start_column, last_start_row);
+    commit();
+    return true;
 }
 
 void EditSession::set_title(const std::string& title) {

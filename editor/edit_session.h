@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,21 @@ struct Brush {
 
 // Every tile code in code order, then the overlay digits, then "no overlay".
 std::span<const Brush> tile_bar();
+
+// A rectangle of cells, its corners included, counted as the game counts cells.
+struct CellRect {
+    int left, top, right, bottom;
+    bool contains(int column, int row) const {
+        return column >= left && column <= right && row >= top && row <= bottom;
+    }
+};
+
+// Copied cells: the tile code and the overlay of each, row by row from the top.
+struct Block {
+    int columns = 0, rows = 0;
+    std::vector<int> tiles;
+    std::vector<char> overlays;
+};
 
 class EditSession {
   public:
@@ -52,6 +68,20 @@ class EditSession {
     int cursor_row() const { return cursor_row_; }
     void move_cursor(int columns, int rows);
 
+    // A selection of cells; corners in any order, kept inside the playfield.
+    void select(int column1, int row1, int column2, int row2);
+    void clear_selection() { selection_.reset(); }
+    const std::optional<CellRect>& selection() const { return selection_; }
+    // Each false, changing nothing, without a selection (paste: without a copy). Every change
+    // is one step of the history.
+    bool copy_selection();
+    bool cut_selection();   // copies, then leaves backdrop without overlays
+    bool fill_selection();  // the brush in every cell
+    bool flip_selection();  // left to right, patrollers and pushers turned round
+    const Block& clipboard() const { return clipboard_; }
+    // The clipboard with its top-left cell at (column, row); what falls outside is dropped.
+    bool paste(int column, int row);
+
     void set_title(const std::string& title);
     void set_comments(const std::vector<std::string>& comments);
 
@@ -72,6 +102,7 @@ class EditSession {
     void check();
     void paint_cell(int column, int row);
     void clear_other_starts(int column, int row);
+    Block block_of(const CellRect& cells) const;
 
     LevelDocument document_;
     std::vector<LevelContent> history_;
@@ -83,6 +114,8 @@ class EditSession {
     int cursor_column_ = 1, cursor_row_ = 1;
     bool stroking_ = false;
     std::string refusal_;
+    std::optional<CellRect> selection_;
+    Block clipboard_;
     int stroke_column_ = 0, stroke_row_ = 0;
 };
 

@@ -63,6 +63,7 @@ EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack,
     pf_.set_palette(0, 0);
     bright_ = nearest_colour(pf_, 63, 63, 63);
     mark_ = nearest_colour(pf_, 63, 0, 0);
+    chosen_ = nearest_colour(pf_, 63, 63, 0);
     after_change();
     if (session_.problems().empty())
         say(file_name(session_.document().path()) + ": F1 shows the keys");
@@ -207,12 +208,50 @@ void EditorWindow::draw() {
             pf_.draw_box(x, y, x + kCell - 1, y + kCell - 1, float(mark_));
         }
     }
+    if (const auto& sel = session_.selection(); sel && !floating_) {
+        pf_.draw_box(float(sel->left * kCell), float(sel->top * kCell),
+                     float(sel->right * kCell + kCell - 1), float(sel->bottom * kCell + kCell - 1),
+                     float(chosen_));
+    }
+    if (floating_) draw_block();
     const float cx = float(session_.cursor_column() * kCell),
                 cy = float(session_.cursor_row() * kCell);
     pf_.draw_box(cx + 2, cy + 2, cx + kCell - 3, cy + kCell - 3, float(bright_));
     draw_tile_bar();
     pf_.fill_box(0, kStatusY, kScreenWidth - 1, kScreenHeight - 1, 0);
     pf_.put_image(0, kStatusY, status_strip_);
+}
+
+// The pasted block where it would go, over the level.
+void EditorWindow::draw_block() {
+    const Block& b = session_.clipboard();
+    int right = float_column_, bottom = float_row_;
+    for (int r = 0; r < b.rows; ++r) {
+        for (int c = 0; c < b.columns; ++c) {
+            const int column = float_column_ + c, row = float_row_ + r;
+            if (column > kLastInteriorColumn || row > kLastInteriorRow) continue;
+            right = std::max(right, column);
+            bottom = std::max(bottom, row);
+            const float x = float(column * kCell), y = float(row * kCell);
+            pf_.fill_box(x + 1, y + 1, x + kCell, y + kCell, 0);
+            const std::size_t i = std::size_t(r * b.columns + c);
+            if (const TileRow* tile = tile_row(b.tiles[i])) {
+                for (int k = 0; k < tile->image_count; ++k)
+                    put_bank_image(g_, tile->images[k].image, x, y + float(tile->images[k].dy));
+                draw_marker(b.tiles[i], x, y);
+            }
+            if (const OverlayRow* o = overlay_row(b.overlays[i]))
+                for (int k = 0; k < o->image_count; ++k)
+                    put_bank_image(g_, o->images[k].image, x, y + float(o->images[k].dy));
+        }
+    }
+    pf_.draw_box(float(float_column_ * kCell), float(float_row_ * kCell),
+                 float(right * kCell + kCell - 1), float(bottom * kCell + kCell - 1),
+                 float(chosen_));
+}
+
+void EditorWindow::select_to_cursor() {
+    session_.select(corner_column_, corner_row_, session_.cursor_column(), session_.cursor_row());
 }
 
 void EditorWindow::show_sheet(std::vector<std::string> lines) {
@@ -241,11 +280,32 @@ void EditorWindow::on_mouse(const MouseEvent& e) {
     const int column = e.x / kCell, row = e.y / kCell;
     const bool on_bar = on_picture && e.x >= kBarX && e.y < kStatusY;
     if (!sheet_.empty() || entry_ != Entry::None) return;
+    const bool in_playfield = on_picture && column >= kFirstInteriorColumn &&
+                              column <= kLastInteriorColumn && row >= kFirstInteriorRow &&
+                              row <= kLastInteriorRow;
+    if (floating_ && in_playfield) {
+        float_column_ = column;
+        float_row_ = row;
+    }
     switch (e.kind) {
         case MouseEvent::Kind::Press:
             quit_armed_at_ = -1;
             if (!on_picture) break;
-            if (e.button == MouseButton::Left) {
+            if (floating_) {
+                if (e.button == MouseButton::Left && in_playfield) {
+                    floating_ = false;
+                    session_.paste(float_column_, float_row_);
+                    after_change();
+                    say("pasted: Ctrl+Z takes it back");
+                }
+                break;
+            }
+            if (e.button == MouseButton::Middle && in_playfield) {
+                middle_down_ = true;
+                corner_column_ = column;
+                corner_row_ = row;
+                session_.select(column, row, column, row);
+            } else if (e.button == MouseButton::Left) {
                 if (on_bar) {
                     if (bar_top_ + row < int(tile_bar().size())) set_brush(bar_top_ + row);
                 } else {
@@ -259,8 +319,11 @@ void EditorWindow::on_mouse(const MouseEvent& e) {
             break;
         case MouseEvent::Kind::Move:
             if (left_down_ && on_picture && !on_bar) session_.stroke_to(column, row);
+            if (middle_down_ && in_playfield)
+                session_.select(corner_column_, corner_row_, column, row);
             break;
         case MouseEvent::Kind::Release:
+            if (e.button == MouseButton::Middle) middle_down_ = false;
             if (e.button == MouseButton::Left && left_down_) {
                 left_down_ = false;
                 session_.end_stroke();
@@ -530,18 +593,29 @@ bool EditorWindow::on_command(Command command) {
         case Command::None:
             break;
         case Command::CursorUp:
-            session_.move_cursor(0, -1);
-            break;
         case Command::CursorDown:
-            session_.move_cursor(0, 1);
-            break;
         case Command::CursorLeft:
-            session_.move_cursor(-1, 0);
-            break;
         case Command::CursorRight:
-            session_.move_cursor(1, 0);
+            session_.move_cursor(command == Command::CursorLeft    ? -1
+                                 : command == Command::CursorRight ? 1
+                                                                   : 0,
+                                 command == Command::CursorUp     ? -1
+                                 : command == Command::CursorDown ? 1
+                                                                  : 0);
+            if (marking_) select_to_cursor();
+            if (floating_) {
+                float_column_ = session_.cursor_column();
+                float_row_ = session_.cursor_row();
+            }
             break;
         case Command::Paint:
+            if (floating_) {
+                floating_ = false;
+                session_.paste(float_column_, float_row_);
+                after_change();
+                say("pasted: Ctrl+Z takes it back");
+                break;
+            }
             session_.paint(session_.cursor_column(), session_.cursor_row());
             after_change();
             if (const std::string why = session_.take_refusal(); !why.empty()) say(why);
@@ -609,11 +683,56 @@ bool EditorWindow::on_command(Command command) {
         case Command::Search:
             start_search();
             break;
-        case Command::StopSearch:
+        case Command::Cancel:
             if (search_.running()) {
                 search_.stop();
                 say("search stopped");
+            } else if (floating_) {
+                floating_ = false;
+            } else {
+                marking_ = false;
+                session_.clear_selection();
             }
+            break;
+        case Command::Mark:
+            marking_ = !marking_;
+            if (marking_) {
+                corner_column_ = session_.cursor_column();
+                corner_row_ = session_.cursor_row();
+                select_to_cursor();
+                say("selecting: move the cursor to the other corner, M ends");
+            }
+            break;
+        case Command::Copy:
+        case Command::Cut:
+        case Command::Fill:
+        case Command::Flip: {
+            const bool done = command == Command::Copy   ? session_.copy_selection()
+                              : command == Command::Cut  ? session_.cut_selection()
+                              : command == Command::Fill ? session_.fill_selection()
+                                                         : session_.flip_selection();
+            if (!done) {
+                say("no selection: drag with the middle button, or M at two corners");
+                break;
+            }
+            if (command == Command::Copy) {
+                say("copied: Ctrl+V pastes");
+            } else {
+                after_change();
+                if (const std::string why = session_.take_refusal(); !why.empty()) say(why);
+            }
+            break;
+        }
+        case Command::Paste:
+            if (session_.clipboard().columns == 0) {
+                say("nothing copied: Ctrl+C copies the selection");
+                break;
+            }
+            floating_ = true;
+            marking_ = false;
+            float_column_ = session_.cursor_column();
+            float_row_ = session_.cursor_row();
+            say("pasting: a click or Space puts the block down, Esc drops it");
             break;
         case Command::ShowRoute:
             if (route_item_ == session_.document().item()) {

@@ -32,6 +32,8 @@ class EditorWindow {
     void draw_tile_bar();
     void draw_brush(int index, float x, float y);
     void draw_marker(int tile, float x, float y);
+    void draw_block();
+    void select_to_cursor();
     void on_mouse(const MouseEvent& e);
     bool on_key(const std::string& key);  // false: leave the editor
     bool on_command(Command command);
@@ -55,9 +57,14 @@ class EditorWindow {
     std::string pack_;
     std::ostream& said_;
     Game g_;
-    int bright_ = 15, mark_ = 4;  // palette indices found in the game's palette
+    int bright_ = 15, mark_ = 4, chosen_ = 14;  // palette indices found in the game's palette
     int bar_top_ = 0;
     bool left_down_ = false;
+    bool middle_down_ = false;
+    int corner_column_ = 0, corner_row_ = 0;  // a selection's first corner
+    bool marking_ = false;                    // the cursor moves the other corner (M)
+    bool floating_ = false;                   // a pasted block follows the pointer
+    int float_column_ = 1, float_row_ = 1;
     double quit_armed_at_ = -1;  // when the first F10 asked; -1: not armed
     std::string status_;
     double status_since_ = 0;

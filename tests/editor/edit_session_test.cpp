@@ -212,3 +212,60 @@ TEST(EditSession, APaintTheLegendCannotTakeSaysWhyAndChangesNothing) {
     EXPECT_FALSE(s.modified());
     EXPECT_FALSE(s.undo());
 }
+
+TEST(EditSession, BlocksAreCopiedPastedFlippedFilledAndCutEachAsOneStep) {
+    auto code = [](const char* name) { return zb::levels::tile_code_by_name(name); };
+    EditSession s(LevelDocument::blank("x.lvl"));
+    paint_small_level(s);
+    paint(s, "patroller_left", 4, 5);
+    paint(s, "lift", 5, 5);
+    s.set_brush(overlay_brush('2'));
+    s.paint(5, 5);
+    const std::string original = s.document().text();
+
+    EXPECT_FALSE(s.copy_selection());  // nothing selected
+    EXPECT_FALSE(s.paste(1, 1));       // nothing copied
+    s.select(5, 6, 4, 5);              // corners in any order
+    ASSERT_TRUE(s.copy_selection());
+    EXPECT_EQ(s.clipboard().columns, 2);
+    EXPECT_EQ(s.clipboard().rows, 2);
+    ASSERT_TRUE(s.paste(12, 2));
+    EXPECT_EQ(s.document().tile(12, 2), code("patroller_left"));
+    EXPECT_EQ(s.document().tile(13, 2), code("lift"));
+    EXPECT_EQ(s.document().overlay(13, 2), '2');
+    ASSERT_TRUE(s.paste(17, 1));  // the column past the playfield is dropped
+    EXPECT_EQ(s.document().tile(17, 1), code("patroller_left"));
+    EXPECT_EQ(s.document().tile(16, 1), code("backdrop"));
+
+    s.select(12, 2, 13, 2);
+    ASSERT_TRUE(s.flip_selection());
+    EXPECT_EQ(s.document().tile(12, 2), code("lift"));
+    EXPECT_EQ(s.document().overlay(12, 2), '2');
+    EXPECT_EQ(s.document().tile(13, 2), code("patroller_right"));  // turned round
+    EXPECT_EQ(s.clipboard().tiles[0], code("patroller_left"));     // the copy stays
+
+    s.set_brush(brush_of("block_a"));
+    s.select(1, 1, 3, 2);
+    ASSERT_TRUE(s.fill_selection());
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 2; ++r) EXPECT_EQ(s.document().tile(c, r), code("block_a"));
+
+    s.select(12, 2, 13, 2);
+    ASSERT_TRUE(s.cut_selection());
+    EXPECT_EQ(s.document().tile(12, 2), code("backdrop"));
+    EXPECT_EQ(s.document().overlay(12, 2), kNoOverlay);
+    EXPECT_EQ(s.clipboard().tiles[1], code("patroller_right"));
+    const std::string edited = s.document().text();
+
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(s.undo());
+    EXPECT_EQ(s.document().text(), original);
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(s.redo());
+    EXPECT_EQ(s.document().text(), edited);
+
+    // A pasted start is the level's one start.
+    s.select(2, 9, 2, 9);
+    ASSERT_TRUE(s.copy_selection());
+    ASSERT_TRUE(s.paste(8, 3));
+    EXPECT_EQ(s.document().tile(8, 3), code("start"));
+    EXPECT_EQ(s.document().tile(2, 9), code("backdrop"));
+}

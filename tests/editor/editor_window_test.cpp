@@ -354,3 +354,27 @@ TEST(StatusText, LongMessagesAreShownALineAtATimeWithNothingCut) {
     EXPECT_EQ(status_page(3, kStatusPageSeconds * 3.5), 0u);  // round again
     EXPECT_EQ(status_page(1, 100), 0u);
 }
+
+TEST(EditorWindow, ABlockSelectedWithTheKeysIsPastedFilledAndUndoneToTheOriginalBytes) {
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+    paint_small_level(s);
+    paint(s, "lift", 1, 1);
+    paint(s, "patroller_left", 2, 1);
+    s.set_brush(brush_of("block_b"));
+    const std::string original = s.document().text();
+    // M at (1, 1), Right, M: (1, 1)-(2, 1) copied; the cursor down to (2, 4), Ctrl+V, Space
+    // puts the block down there; F fills the selection with the brush.
+    const std::string keys = "5 tap M\n7 tap Right\n9 tap M\n" + ctrl_key(11, "C") +
+                             "15 tap Down\n17 tap Down\n19 tap Down\n" + ctrl_key(21, "V") +
+                             "25 tap Space\n27 tap F\n";
+    const auto r = folder.run(s, keys, 40);
+    EXPECT_TRUE(said(r, "pasted")) << r.said;
+    const auto code = [](const char* name) { return zb::levels::tile_code_by_name(name); };
+    EXPECT_EQ(s.document().tile(2, 4), code("lift"));
+    EXPECT_EQ(s.document().tile(3, 4), code("patroller_left"));
+    EXPECT_EQ(s.document().tile(1, 1), code("block_b"));
+    EXPECT_EQ(s.document().tile(2, 1), code("block_b"));
+    folder.run(s, ctrl_key(5, "Z") + ctrl_key(10, "Z"), 20);
+    EXPECT_EQ(s.document().text(), original);
+}
