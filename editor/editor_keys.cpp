@@ -66,6 +66,9 @@ const KeyRow kKeys[] = {
     {"F7", "replays the last play", {scan(kScanF7, C::Replay)}},
     {"F5", "searches a route with the solver", {scan(kScanF5, C::Search)}},
     {"F6", "replays the route found", {scan(kScanF6, C::ShowRoute)}},
+    {"F8",
+     "shows the pack: Up, Down choose a level, PgUp, PgDn move it, Del twice removes it",
+     {scan(kScanF8, C::PackView)}},
     {"F1", "shows these keys", {scan(kScanF1, C::Help)}},
     {"F10", "leaves (twice within 3 s when changes are unsaved)", {scan(kScanF10, C::Quit)}},
 };

@@ -41,6 +41,7 @@ enum class Command : uint8_t {
     Fill,
     Flip,
     ShowRoute,
+    PackView,
     Help,
     Quit,
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
+#include "common/regular_file.h"
 #include "editor/pack_file.h"
 #include "editor/status_text.h"
 #include "editor/unsaved_work.h"
@@ -182,8 +184,111 @@ void EditorWindow::draw_sheet() {
     pf_.print_text(more ? "Space: more; another key: back" : "any key: back");
 }
 
+void EditorWindow::open_pack_view() {
+    std::string error;
+    PackContents contents;
+    if (!read_pack(pack_, contents, error)) {
+        say("no pack view: " + error);
+        return;
+    }
+    if (contents.items.empty()) {
+        say(file_name(pack_) + " has no levels yet: Ctrl+P puts this one in");
+        return;
+    }
+    pack_contents_ = std::move(contents);
+    // A level's title is in its source, where the pack's folder still has it.
+    pack_titles_.clear();
+    const std::filesystem::path folder = std::filesystem::path(pack_).parent_path();
+    for (const auto& level : pack_contents_.levels) {
+        std::string title, text, why;
+        LevelDocument d;
+        const std::string source = (folder / (level.name + ".lvl")).string();
+        if (files::read_regular_file(source, text, why) &&
+            LevelDocument::parse(source, text, d, why))
+            title = d.content().title;
+        pack_titles_.push_back(title);
+    }
+    pack_at_ = std::min(pack_at_, pack_contents_.items.size() - 1);
+    pack_remove_armed_ = false;
+    pack_view_ = true;
+    dirty_ = true;
+}
+
+void EditorWindow::draw_pack_view() {
+    pf_.clear_screen();
+    pf_.set_text_colour(float(bright_));
+    const auto& levels = pack_contents_.levels;
+    pf_.set_text_position(1, 1);
+    pf_.print_text(
+        (file_name(pack_) + ": " + std::to_string(levels.size()) + " levels, each with its proof")
+            .substr(0, kStatusColumns));
+    // The chosen level stays in view in a long pack.
+    const std::size_t rows = kSheetRows - 2;
+    const std::size_t first = pack_at_ < rows ? 0 : pack_at_ - rows + 1;
+    for (std::size_t i = first; i < levels.size() && i < first + rows; ++i) {
+        std::string line =
+            (i == pack_at_ ? "> " : "  ") + std::to_string(i + 1) + " " + levels[i].name;
+        if (!pack_titles_[i].empty()) line += ": " + pack_titles_[i];
+        pf_.set_text_position(float(i - first + 3), 1);
+        pf_.print_text(line.substr(0, kStatusColumns));
+    }
+    pf_.set_text_position(kSheetRows + 1, 1);
+    pf_.print_text(pack_remove_armed_ ? "Del again removes it; another key keeps it"
+                                      : "PgUp PgDn move, Del removes, Esc back");
+}
+
+void EditorWindow::change_pack(PackContents changed, std::size_t at, const std::string& what) {
+    say("playing the pack's proof through...");
+    draw();
+    std::string error;
+    if (!write_pack(pack_, changed, error)) {
+        say(file_name(pack_) + " unchanged: " + error);
+        return;
+    }
+    pack_at_ = at;
+    say(file_name(pack_) + ": " + what + "; its proof plays through");
+    open_pack_view();
+}
+
+void EditorWindow::on_pack_key(const std::string& key) {
+    const uint8_t scan = key[0] == 0 ? static_cast<uint8_t>(key[1]) : 0;
+    const bool remove = scan == kScanDel;
+    const bool armed = std::exchange(pack_remove_armed_, false);
+    const std::size_t n = pack_contents_.items.size();
+    if (scan == kScanUp && pack_at_ > 0) {
+        --pack_at_;
+    } else if (scan == kScanDown && pack_at_ + 1 < n) {
+        ++pack_at_;
+    } else if ((scan == kScanPgUp && pack_at_ > 0) || (scan == kScanPgDn && pack_at_ + 1 < n)) {
+        const std::size_t to = scan == kScanPgUp ? pack_at_ - 1 : pack_at_ + 1;
+        PackContents changed = pack_contents_;
+        std::swap(changed.items[pack_at_], changed.items[to]);
+        std::swap(changed.levels[pack_at_], changed.levels[to]);
+        const std::string what =
+            pack_contents_.levels[pack_at_].name + " is level " + std::to_string(to + 1);
+        change_pack(std::move(changed), to, what);
+    } else if (remove && n == 1) {
+        say("the pack's last level stays: delete " + file_name(pack_) + " to start anew");
+    } else if (remove && !armed) {
+        pack_remove_armed_ = true;
+    } else if (remove) {
+        PackContents changed = pack_contents_;
+        const std::string name = changed.levels[pack_at_].name;
+        changed.items.erase(changed.items.begin() + std::ptrdiff_t(pack_at_));
+        changed.levels.erase(changed.levels.begin() + std::ptrdiff_t(pack_at_));
+        change_pack(std::move(changed), std::min(pack_at_, n - 2), name + " removed");
+    } else if (key[0] == 27 || scan == kScanF8) {
+        pack_view_ = false;
+    }
+    dirty_ = true;
+}
+
 void EditorWindow::draw() {
     dirty_ = false;
+    if (pack_view_) {
+        draw_pack_view();
+        return;
+    }
     if (!sheet_.empty()) {
         draw_sheet();
         return;
@@ -741,6 +846,9 @@ bool EditorWindow::on_command(Command command) {
                 say("no route for this level yet: F5 searches one");
             }
             break;
+        case Command::PackView:
+            open_pack_view();
+            break;
         case Command::Help: {
             std::vector<std::string> lines = {"zabrik-edit: the keys"};
             for (std::string& l : key_help_lines(kStatusColumns)) lines.push_back(std::move(l));
@@ -756,6 +864,10 @@ bool EditorWindow::on_command(Command command) {
 bool EditorWindow::on_key(const std::string& key) {
     if (key.empty()) return true;
     dirty_ = true;
+    if (pack_view_) {
+        on_pack_key(key);
+        return true;
+    }
     if (!sheet_.empty()) {
         const bool more = key == " " || (key[0] == 0 && key[1] == char(kScanPgDn));
         if (more && sheet_top_ + kSheetRows < sheet_.size()) {

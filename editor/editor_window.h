@@ -9,6 +9,7 @@
 #include "editor/edit_session.h"
 #include "editor/editor_keys.h"
 #include "editor/level_play.h"
+#include "editor/pack_file.h"
 #include "editor/route_search.h"
 #include "game/game.h"
 
@@ -29,6 +30,10 @@ class EditorWindow {
     void draw();
     void draw_status();
     void draw_sheet();
+    void draw_pack_view();
+    void open_pack_view();
+    void on_pack_key(const std::string& key);
+    void change_pack(PackContents changed, std::size_t at, const std::string& what);
     void draw_tile_bar();
     void draw_brush(int index, float x, float y);
     void draw_marker(int tile, float x, float y);
@@ -74,6 +79,12 @@ class EditorWindow {
     // A sheet of text over the whole window (F1, F4): its lines and the first one shown.
     std::vector<std::string> sheet_;
     std::size_t sheet_top_ = 0;
+    // The pack view (F8): the pack as read, the level chosen, a first Del.
+    bool pack_view_ = false;
+    PackContents pack_contents_;
+    std::vector<std::string> pack_titles_;
+    std::size_t pack_at_ = 0;
+    bool pack_remove_armed_ = false;
     Entry entry_ = Entry::None;
     std::string entry_text_;
     bool entry_confirm_ = false;  // save-as: Enter again writes over the file named

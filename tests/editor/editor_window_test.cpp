@@ -378,3 +378,37 @@ TEST(EditorWindow, ABlockSelectedWithTheKeysIsPastedFilledAndUndoneToTheOriginal
     folder.run(s, ctrl_key(5, "Z") + ctrl_key(10, "Z"), 20);
     EXPECT_EQ(s.document().text(), original);
 }
+
+TEST(EditorWindow, ThePackViewReordersAndRemovesLevelsAndTheProofStillPlaysThrough) {
+    EditorFolder folder;
+    EditSession first(LevelDocument::blank(folder.path("first.lvl")));
+    paint_small_level(first);
+    EditSession second(LevelDocument::blank(folder.path("second.lvl")));
+    paint_small_level(second);
+    paint(second, "bonus", 8, 5);
+    for (EditSession* s : {&first, &second})
+        ASSERT_TRUE(said(folder.run(*s, play_to_the_exit() + ctrl_key(110, "P"), 200), "added"));
+    const std::string a = first.document().item() + "\r\n", b = second.document().item() + "\r\n";
+    ASSERT_EQ(folder.read("pack.zb"), a + b);
+
+    // F8, Down to the second level, PgUp moves it first.
+    const auto moved = folder.run(first, "5 tap F8\n7 tap Down\n9 tap PgUp\n11 tap Esc\n", 30);
+    EXPECT_TRUE(said(moved, "pack.zb: second is level 1; its proof plays through")) << moved.said;
+    EXPECT_EQ(folder.read("pack.zb"), b + a);
+    EXPECT_EQ(zb::solver::completed_levels(folder.read("pack.keys"), "pack.zb", 40000), 2);
+    std::vector<zb::solver::PackLevel> levels;
+    std::string error;
+    ASSERT_TRUE(zb::solver::split_pack_proof(folder.read("pack.keys"), levels, error)) << error;
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0].name, "second");
+
+    // One Del only asks; the second removes, and the last level is never removed.
+    const auto asked = folder.run(first, "5 tap F8\n7 tap Del\n9 tap Esc\n", 20);
+    EXPECT_FALSE(said(asked, "removed")) << asked.said;
+    EXPECT_EQ(folder.read("pack.zb"), b + a);
+    const auto removed = folder.run(first, "5 tap F8\n7 tap Del\n9 tap Del\n11 tap Del\n", 20);
+    EXPECT_TRUE(said(removed, "second removed")) << removed.said;
+    EXPECT_TRUE(said(removed, "the pack's last level stays")) << removed.said;
+    EXPECT_EQ(folder.read("pack.zb"), a);
+    EXPECT_EQ(zb::solver::completed_levels(folder.read("pack.keys"), "pack.zb", 20000), 1);
+}
