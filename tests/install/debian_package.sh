@@ -34,8 +34,6 @@ done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "Depends not from dpkg-shlibdeps"
 dpkg-deb -f "$deb" Recommends | grep -q 'soundfont' || fail "no sound font recommended"
-dpkg-deb -I "$deb" postinst | grep -q 'enable sbsim.socket' || fail "postinst enables nothing"
-dpkg-deb -I "$deb" postrm | grep -q 'disable sbsim.socket' || fail "postrm undoes nothing"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/sbsim.service |
     grep -qx 'ExecStart=/usr/games/sbsim start --foreground' || fail "service runs the wrong program"
 
@@ -46,6 +44,37 @@ if command -v lintian >/dev/null; then
 else
     echo "lintian not installed: not run (scripts/deps.sh test installs it)"
 fi
+
+# The maintainer scripts run by dpkg itself, in a throw-away root (DPKG_ROOT for the helpers):
+# the socket enabled at the first installation, and again after a removal; an
+# administrator's "disable" kept by an upgrade; nothing left after a purge.
+root=$scratch/dpkg-root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+: >"$root/var/lib/dpkg/status"
+in_root() {
+    dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null "$@" \
+        >"$scratch/dpkg.log" 2>&1 || fail "dpkg $*: $(cat "$scratch/dpkg.log")"
+}
+wants=$root/etc/systemd/user/sockets.target.wants/sbsim.socket
+enabled() {
+    [ "$(readlink "$wants")" = /usr/lib/systemd/user/sbsim.socket ]
+}
+in_root -i "$deb"
+enabled || fail "the first installation does not enable sbsim.socket"
+in_root -r zabrik
+in_root -i "$deb"
+enabled || fail "installed again after a removal, sbsim.socket is not enabled"
+systemctl --root="$root" --global disable sbsim.socket >/dev/null 2>&1 ||
+    fail "systemctl --global disable"
+in_root -i "$deb"
+[ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "an upgrade enabled what the administrator disabled"
+in_root -r zabrik
+in_root -P zabrik
+[ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "purge left the socket's link"
+! find "$root/etc/systemd" "$root/var/lib/systemd" -name 'sbsim*' 2>/dev/null | grep -q . ||
+    fail "purge left: $(find "$root/etc/systemd" "$root/var/lib/systemd" -name 'sbsim*')"
+in_root -i "$deb"
+enabled || fail "installed after a purge, sbsim.socket is not enabled"
 
 dpkg -x "$deb" "$scratch/root"
 completes_level "$scratch/root/usr/games/zabrik"
