@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kHelp = R"(Usage: zabrik [OPTION]...
 Play Zabrik, a platform game: collect every boot, then walk into the exit.
 
-Files:
+Options:
+Data and settings:
       --data DIR             look for the data files in DIR too
   The data files (zbla.pix, pal.stp, levels.zb, the music) are looked for in the
   current directory, then in the --data folder, then in ../share/zabrik beside the
@@ -43,14 +44,14 @@ Window:
                              with --no-aspect) that fits, unsmoothed: at 4:3 some rows are
                              a screen pixel taller than others
       --display N            open on display N (0 is the first)
-  In the window, F12 saves a screenshot in the pictures folder (xdg-user-dir
-  PICTURES), else in $XDG_DATA_HOME/zabrik/screenshots; its path is printed.
+  In the window, F12 saves a screenshot in the pictures folder (XDG_PICTURES_DIR in
+  user-dirs.dirs), else in $XDG_DATA_HOME/zabrik/screenshots; its path is printed.
   The window, more keys for the game's keys and gamepad buttons are set in
   $XDG_CONFIG_HOME/zabrik/zabrik.toml (~/.config/zabrik/); an option wins over it for
   one run, and what you change in the window is written back at the end.
 
 Levels:
-      --levels FILE          play the level pack FILE (made by zb_levels or zabrik-edit)
+      --levels FILE          play the level pack FILE (made by zabrik-edit)
                              instead of the installed levels
 
 Tests and tools:

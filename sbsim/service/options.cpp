@@ -17,7 +17,8 @@ const char* const usage_text =
 
 const char* const help_text =
     "\n"
-    "Options of start:\n"
+    "Options:\n"
+    "Of start:\n"
     "  --foreground          run in the terminal instead of the background\n"
     "  --output WHERE        auto: the sound device, or silence with correct timing where\n"
     "                        there is none (default); sdl; null; wav:FILE to record\n"

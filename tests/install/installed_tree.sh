@@ -35,11 +35,30 @@ for size in 16 32 48 64 128 256; do
     [ -f "$scratch/moved/share/icons/hicolor/${size}x$size/apps/org.zabrik.Zabrik.png" ] ||
         fail "no $size pixel icon"
 done
-for page in man1/music.1.gz man1/sbsim.1.gz man6/zabrik.6.gz man6/zabrik-edit.6.gz; do
-    warnings=$(MANWIDTH=80 man --warnings -l "$scratch/moved/share/man/$page" 2>&1 >/dev/null)
+# Every page has the sections a reader looks for, names no program the package lacks (the
+# build's own tools), and the game's page lists the playing keys.
+for page in man1/music.1.gz man1/sbsim.1.gz man6/zabrik.6.gz man6/zabrik-edit.6.gz \
+    man5/zabrik.toml.5.gz; do
+    file="$scratch/moved/share/man/$page"
+    warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
-    MANWIDTH=80 man -l "$scratch/moved/share/man/$page" 2>/dev/null | grep -q -- '--version' ||
-        fail "$page: not made from the program's help"
+    case $page in
+    man5/*) ;;
+    *)
+        MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q -- '--version' ||
+            fail "$page: not made from the program's help"
+        ;;
+    esac
+    zcat "$file" | sed -n 's/^\.SH "*\([^"]*\)"*$/\1/p' >"$scratch/sections"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "SEE ALSO"; do
+        grep -qx "$section" "$scratch/sections" || fail "$page has no $section section"
+    done
+    ! zcat "$file" | grep -q 'zb_\|xdg-user-dir' || fail "$page names a program not installed"
+done
+MANWIDTH=80 man -l "$scratch/moved/share/man/man6/zabrik.6.gz" 2>/dev/null |
+    sed -n '/^KEYS/,/^[A-Z]/p' >"$scratch/keys"
+for key in Left Right Up Esc F10 Alt+Enter F12; do
+    grep -q "$key" "$scratch/keys" || fail "zabrik(6) does not list the key $key"
 done
 
 # Without its data the game says what it missed and where it looked, before any window.
