@@ -78,5 +78,15 @@ enabled || fail "installed after a purge, sbsim.socket is not enabled"
 
 dpkg -x "$deb" "$scratch/root"
 completes_level "$scratch/root/usr/games/zabrik"
+
+# The folder compiled in is the package's own, whatever prefix the build was configured with.
+mkdir -p "$scratch/alone"
+cp "$scratch/root/usr/games/zabrik" "$scratch/alone/"
+if [ ! -e /usr/share/zabrik ]; then
+    status=0
+    play "$scratch/alone/zabrik" >"$scratch/out" 2>&1 || status=$?
+    grep -qx "  /usr/share/zabrik/zbla.pix" "$scratch/out" ||
+        fail "the package's data folder is not compiled in: $(cat "$scratch/out")"
+fi
 [ -f "$scratch/home/.config/zabrik/setup.zb" ] || fail "no per-user setup.zb"
 echo "Debian package: ok"
