@@ -27,7 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZB_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The maintainer scripts call it; MIDI music needs a General MIDI sound font, FM music none.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "init-system-helpers (>= 1.61)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | sf2-soundfont-gm")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "platform game from the DOS era")
 # CPack indents the lines and marks the empty one as Debian asks.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zabrik is a small platform game of 320 x 200 pixels in 256 colours, steered

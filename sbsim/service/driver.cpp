@@ -38,6 +38,7 @@ Driver::Driver(DriverSetup setup, std::mutex& engine_lock) : lock_(engine_lock) 
     midi_formats_ = setup.midi.get();
     midi_.engine = std::move(setup.midi);
     midi_.buffer_allocated = available(midi_) && setup.midi_buffer;
+    midi_off_reason_ = std::move(setup.midi_off_reason);
 }
 
 uint16_t Driver::midi_format() const {
@@ -276,7 +277,9 @@ std::string Driver::describe() const {
     for (const KindState* k : {&fm_, &midi_}) {
         text += std::string(k->word) + ": ";
         if (!available(*k)) {
-            text += "not installed\n";
+            text += "not installed";
+            if (k == &midi_ && !midi_off_reason_.empty()) text += ": " + midi_off_reason_;
+            text += "\n";
             continue;
         }
         bool playing = false, paused = false, loaded = false;

@@ -23,6 +23,7 @@ struct DriverSetup {
     std::unique_ptr<MidiEngine> midi;
     bool fm_buffer = true;
     bool midi_buffer = true;
+    std::string midi_off_reason;  // why there is no MIDI engine, for the status; "" if asked
 };
 
 struct KindState {
@@ -95,6 +96,7 @@ class Driver {
 
     KindState fm_{"FM", protocol::fm_functions.driver, protocol::fm_functions.buffer};
     KindState midi_{"MIDI", protocol::midi_functions.driver, protocol::midi_functions.buffer};
+    std::string midi_off_reason_;
     MidiEngine* midi_formats_ = nullptr;  // the MIDI engine, for its formats
     std::mutex& lock_;
 };

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "driver_fixture.h"
 #include "sbsim/service/driver.h"
+#include "sbsim/service/driver_setup.h"
 
 #include "sbsim/fm/fm_engine.h"
 
@@ -159,6 +163,41 @@ TEST_F(FmDriver, WithoutMidiTheMidiFunctionsChangeNothing) {
     EXPECT_EQ(driver.midi_format(), 0);
     EXPECT_NE(call(driver, F::midi_play), 0);
     EXPECT_EQ(call(driver, F::music_status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a sound font the status says that MIDI is off and why; FM says nothing more.
+TEST(DriverStatus, MidiOffSaysWhy) {
+    std::mutex lock;
+    DriverSetup setup;
+    setup.midi_off_reason = "MIDI is off: no sound font";
+    const Driver driver(std::move(setup), lock);
+    const std::string text = driver.describe();
+    EXPECT_NE(text.find("\nMIDI: not installed: MIDI is off: no sound font\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nFM: not installed\n"), std::string::npos) << text;
+}
+
+// The system's chosen sound font first, then the package's; a link counts as its file.
+TEST(DriverStatus, TheSoundFontTheSystemChoseComesFirst) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/zbsf2-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string chosen = (dir / "default-GM.sf2").string();
+    const std::string fallback = (dir / "TimGM6mb.sf2").string();
+    std::ofstream(fallback) << "x";
+    EXPECT_EQ(sbsim::service::chosen_soundfont({chosen, fallback}), fallback);
+    fs::create_symlink(fallback, chosen);
+    EXPECT_EQ(sbsim::service::chosen_soundfont({chosen, fallback}), chosen);
+    fs::remove(fallback);  // the link dangles, nothing is there
+    EXPECT_EQ(sbsim::service::chosen_soundfont({chosen, fallback}), fallback);
+    fs::create_directory(fallback);  // a folder is no sound font either
+    EXPECT_EQ(sbsim::service::chosen_soundfont({chosen, fallback}), fallback);
+    fs::remove_all(dir);
 }
 
 }  // namespace
