@@ -49,7 +49,8 @@ PlayResult play_level(Game& g, const std::string& item, const PortRecord* route,
             if (g.play.restart_requested == 0) {
                 out.completed = true;
                 out.at_exit = g.shell.player_x == g.levels.exit_x &&
-                              g.shell.player_y == g.levels.exit_y && g.levels.boots_left == -1;
+                              g.shell.player_y == g.levels.exit_y &&
+                              g.levels.boots_left == LevelsState::kExitOpen;
                 break;
             }
             ++out.restarts;

@@ -32,8 +32,10 @@ struct ShellState {
     // Preset by start_play (levels/playfield_frame); counted on by build_level.
     float level_number = 0, built_level_number = 0;
 
-    // Preset by start_play (levels/playfield_frame); faded each frame by play/palette_fade.
+    // Preset by start_play (levels/playfield_frame); faded each frame by play/palette_fade,
+    // blue and green together, a step a frame between a lit and a dimmed level's colour.
     float colour2_blue = 0, colour2_green = 0;
+    static constexpr float kColour2LitBlue = 55, kColour2LitGreen = 34, kColour2DimBlue = 21;
 
     // Written by the menu's and the play loop's key reading (shell/menu, play/play_loop).
     int16_t scan_code = 0;  // the byte last read from the keyboard port
@@ -143,6 +145,7 @@ struct LevelsState {
     float right_pusher_count = 0, left_pusher_count = 0;
     float exit_x = 0, exit_y = 0;
     float boots_left = 0;
+    static constexpr float kExitOpen = -1;  // boots_left once the last boot has opened the exit
     float dim_mode = 0;
     std::string level_line;
     float read_pos = 0;
@@ -159,7 +162,13 @@ struct PlayState {
     float skip_armed = 0;
     float restart_requested = 0;
     float lift_state = 0;
+    static constexpr float kNoLift = 0;
+    static constexpr float kLiftTouched = 1;  // the ride starts in this frame's lift step
+    static constexpr float kLiftRiding = 2;
     float sparkle_phase = 0, sparkle_x = 0, sparkle_y = 0;
+    static constexpr float kNoSparkle = 0;
+    static constexpr float kSparkleSmall = 1, kSparkleBig = 2;  // the images drawn at the boot
+    static constexpr float kSparkleFading = 3;                  // the small one, erased next
 };
 
 struct Game {

@@ -18,9 +18,18 @@ inline float int_floor(float v) {
     return std::floor(v);
 }
 
+// The side of a TileMap cell in pixels: cell (column, row) has its top-left pixel at
+// (kCellSize column, kCellSize row).
+inline constexpr int kCellSize = 16;
+
 // A pixel coordinate to a TileMap column or row: division by 16 truncated toward zero.
 inline int cell_of(float pixel) {
-    return static_cast<int>(std::trunc(pixel / 16.0f));
+    return static_cast<int>(std::trunc(pixel / float(kCellSize)));
+}
+
+// The way back: the first pixel column or row of a TileMap column or row.
+inline float pixel_of(int cell) {
+    return float(kCellSize) * float(cell);
 }
 
 }  // namespace zb

@@ -11,6 +11,7 @@
 
 #include "sbsim/fm/fm_engine.h"
 #include "sbsim/fm/opl_chip.h"
+#include "sbsim/protocol/functions.h"
 
 namespace zbbench {
 
@@ -49,7 +50,7 @@ class RecordingChip final : public sbsim::fm::OplChip {
 inline void play_as_the_game(sbsim::MusicEngine& engine) {
     engine.play();
     engine.set_repeat(65535);
-    engine.set_clock_divisor(1193180 / 105);
+    engine.set_clock_divisor(sbsim::protocol::timer_clock_hz / 105);
 }
 
 // The chip's part of playing `seconds` of the tune at the game's tempo, repeated, at `rate`.

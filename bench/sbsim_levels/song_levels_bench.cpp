@@ -13,6 +13,7 @@
 
 #include "sbsim/fm/fm_engine.h"
 #include "sbsim/midi/midi_engine.h"
+#include "sbsim/protocol/functions.h"
 #include "tests/sbsim_fm/audio_probe.h"
 
 namespace {
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     auto fm = sbsim::make_fm_engine(kRate);
     if (!fm->load(read_file(ZB_TUNE_CMF))) return 1;
     fm->play();
-    fm->set_clock_divisor(1193180 / 105);  // the game's tempo of 110 per cent
+    fm->set_clock_divisor(sbsim::protocol::timer_clock_hz / 105);  // the game's 110 per cent
     const auto l = probe::song_levels(*fm, kRate);
     ok = report("zabrik.cmf (FM)", l) && ok;
     const double apart = db(l.rms) - db(tune_midi_rms);

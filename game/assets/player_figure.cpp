@@ -14,10 +14,10 @@ struct FrameImage {
 };
 
 constexpr std::array<FrameImage, 4> kFrameTable{{
-    {1, BankImage::Stand},
+    {kStandingFrame, BankImage::Stand},
     {2, BankImage::StepLeft},
-    {3, BankImage::StepRight},
-    {4, BankImage::Ride},
+    {kLastWalkingFrame, BankImage::StepRight},
+    {kRidingFrame, BankImage::Ride},
 }};
 
 }  // namespace

@@ -8,6 +8,20 @@
 
 namespace zb {
 
+// figure_frame: 1 to 3 the walking cycle (standing, stepping left, stepping right), 4 the
+// ride on a lift.
+inline constexpr float kStandingFrame = 1, kLastWalkingFrame = 3, kRidingFrame = 4;
+
+// The walking cycle one step on (1, 2, 3, 1...) and one step back (1, 3, 2, 1...).
+inline float next_walking_frame(float frame) {
+    frame += 1;
+    return frame > kLastWalkingFrame ? kStandingFrame : frame;
+}
+inline float previous_walking_frame(float frame) {
+    frame -= 1;
+    return frame < kStandingFrame ? kLastWalkingFrame : frame;
+}
+
 // Image of figure_frame 1..4; none for any other value, which draws nothing.
 std::optional<BankImage> figure_image(float figure_frame);
 

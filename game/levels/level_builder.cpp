@@ -1,6 +1,7 @@
 #include "game/levels/level_builder.h"
 
 #include "game/assets/image_bank.h"
+#include "game/assets/player_figure.h"
 #include "game/levels/level_file.h"
 #include "game/levels/object_lists.h"
 #include "game/levels/score_display.h"
@@ -12,6 +13,7 @@ namespace zb {
 namespace {
 
 constexpr float kEntryY = 176;  // the figure enters from the floor row of the frame
+constexpr float kEntryRiseSpeed = 7;
 
 void draw_images(Game& g, std::span<const TileImage> images, float x, float y) {
     for (const TileImage& image : images) put_bank_image(g, image.image, x, y + image.dy);
@@ -63,9 +65,9 @@ void apply_effect(Game& g, TileEffect effect, int column, int row, float x, floa
 
 void build_cell(Game& g, int column, int row) {
     LevelsState& lv = g.levels;
-    float x = 16.0f * column, y = 16.0f * row;
+    float x = pixel_of(column), y = pixel_of(row);
     // One pixel in from the corner: the frame images own pixel column and row 16.
-    g.pf.fill_box(x + 1, y + 1, x + 16, y + 16, 0);
+    g.pf.fill_box(x + 1, y + 1, x + kCellSize, y + kCellSize, 0);
     lv.tile_map.cell_kind[column][row] = CellKind::Empty;
     lv.tile_map.cell_extra[column][row] = CellExtra::NoExtra;
 
@@ -86,14 +88,14 @@ void build_cell(Game& g, int column, int row) {
 void set_play_variables(Game& g) {
     PlayState& p = g.play;
     p.restart_requested = 0;
-    p.rise_speed = 7;
+    p.rise_speed = kEntryRiseSpeed;
     p.fall_speed = 0;
     p.walk_speed = 0;
-    g.shell.figure_frame = 1;
+    g.shell.figure_frame = kStandingFrame;
     g.levels.boots_left = g.levels.boot_count;
-    p.sparkle_phase = 0;
+    p.sparkle_phase = PlayState::kNoSparkle;
     g.shell.player_y = kEntryY;
-    p.lift_state = 0;
+    p.lift_state = PlayState::kNoLift;
     p.recoil_dir = 0;
     p.steer_lock = 1;
 }

@@ -2,6 +2,7 @@
 
 #include "game/assets/image_bank.h"
 #include "game/levels/tile_map.h"
+#include "game/numeric.h"
 
 namespace zb {
 namespace {
@@ -15,7 +16,7 @@ void mark_solid(Game& g, int column, int row) {
 void draw_playfield_frame(Game& g) {
     for (int column = 0; column <= kFrameLastColumn; ++column) {
         for (int row = 0; row <= kFrameLastRow; ++row) {
-            const float x = 16 * float(column), y = 16 * float(row);
+            const float x = pixel_of(column), y = pixel_of(row);
             if (column == 0 || column == kFrameLastColumn) {
                 put_bank_image(g, BankImage::Wall, x, y);
                 mark_solid(g, column, row);
@@ -43,8 +44,8 @@ void start_level_run(Game& g, const std::function<void()>& open_levels) {
     g.shell.shown_score = 0;
     g.shell.level_number = 0;
     g.shell.built_level_number = 0;
-    g.shell.colour2_blue = 55;
-    g.shell.colour2_green = 34;
+    g.shell.colour2_blue = ShellState::kColour2LitBlue;
+    g.shell.colour2_green = ShellState::kColour2LitGreen;
 }
 
 }  // namespace zb

@@ -9,7 +9,9 @@ namespace zb {
 
 // The PC's timer chip runs at 1193182 Hz and interrupts when its 16-bit counter wraps, every
 // 65536 counts; each interrupt is one step of the time-of-day clock. So the clock steps
-// 1193182 / 65536 = 18.2065 times a second, one step every 54.925 ms.
+// 1193182 / 65536 = 18.2065 times a second, one step every 54.925 ms. (The sound driver's
+// interface divides the round 1193180 Hz instead, sbsim::protocol::timer_clock_hz: its
+// divisors are defined with that figure, and 2 in a million is far below anything heard.)
 constexpr double kTimerInputHz = 1193182.0;
 constexpr double kCountsPerStep = 65536.0;
 constexpr double kStepsPerSecond = kTimerInputHz / kCountsPerStep;

@@ -11,20 +11,20 @@ namespace {
 constexpr float kBoostRise = 2;
 
 bool on_cell_boundary(float v) {
-    return to_whole(v) % 16 == 0;
+    return to_whole(v) % kCellSize == 0;
 }
 
 void touch_lift(Game& g, int column, int row) {
     PlayState& p = g.play;
-    float px = 16.0f * column, py = 16.0f * row;
+    float px = pixel_of(column), py = pixel_of(row);
     // During a ride a further lift is used up without a new ride; while one is requested it
     // stays for later.
-    if (p.lift_state == 2) {
+    if (p.lift_state == PlayState::kLiftRiding) {
         cell_kind(g, column, row) = CellKind::Drag;
         put_bank_image(g, BankImage::Lift, px, py);
     }
-    if (p.lift_state == 0) {
-        p.lift_state = 1;
+    if (p.lift_state == PlayState::kNoLift) {
+        p.lift_state = PlayState::kLiftTouched;
         cell_kind(g, column, row) = CellKind::Drag;
         put_bank_image(g, BankImage::Lift, px, py);
     }
@@ -32,7 +32,7 @@ void touch_lift(Game& g, int column, int row) {
 
 void collect_boot(Game& g, int column, int row) {
     LevelsState& lv = g.levels;
-    float px = 16.0f * column, py = 16.0f * row;
+    float px = pixel_of(column), py = pixel_of(row);
     put_bank_image(g, BankImage::Boot, px, py);
     lv.boots_left -= 1;
     cell_kind(g, column, row) = CellKind::Empty;
@@ -83,7 +83,7 @@ void touch_cell(Game& g, int column, int row) {
             p.restart_requested = 1;
             break;
         case CellKind::Bonus:
-            put_bank_image(g, BankImage::Gem, 16.0f * column, 16.0f * row);
+            put_bank_image(g, BankImage::Gem, pixel_of(column), pixel_of(row));
             cell_kind(g, column, row) = CellKind::Empty;
             g.shell.score += kBonusPoints;
             break;

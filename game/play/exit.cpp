@@ -8,10 +8,10 @@ namespace zb {
 void open_exit(Game& g) {
     LevelsState& lv = g.levels;
     put_bank_image(g, BankImage::StoneBlock, lv.exit_x, lv.exit_y);
-    put_bank_image(g, BankImage::StoneBlock, lv.exit_x, lv.exit_y - 16);
-    put_bank_image(g, BankImage::ExitArch, lv.exit_x, lv.exit_y - 16);
+    put_bank_image(g, BankImage::StoneBlock, lv.exit_x, lv.exit_y - kCellSize);
+    put_bank_image(g, BankImage::ExitArch, lv.exit_x, lv.exit_y - kCellSize);
     put_bank_image(g, BankImage::ExitDoor, lv.exit_x, lv.exit_y - 4);
-    lv.boots_left = -1;
+    lv.boots_left = LevelsState::kExitOpen;
     // The cell above stays Solid.
     cell_kind(g, cell_of(lv.exit_x), cell_of(lv.exit_y)) = CellKind::OpenExit;
 }

@@ -1,4 +1,5 @@
 #include "game/assets/player_figure.h"
+#include "game/numeric.h"
 #include "game/play/probes.h"
 #include "game/play/vertical_motion.h"
 
@@ -26,7 +27,7 @@ void fall_step(Game& g) {
     bool enters_new_row = cell_of(s.player_y) < cell_of(s.player_y + p.fall_speed);
     if (landing && enters_new_row) {
         draw_player_figure(g);
-        s.player_y = 16.0f * cell_of(s.player_y) + 16;
+        s.player_y = pixel_of(cell_of(s.player_y)) + kCellSize;
         p.fall_speed = 0;
         draw_player_figure(g);
         return;

@@ -1,4 +1,5 @@
 #include "game/assets/player_figure.h"
+#include "game/numeric.h"
 #include "game/play/probes.h"
 #include "game/play/vertical_motion.h"
 
@@ -7,11 +8,10 @@ namespace zb {
 namespace {
 constexpr float kJumpSpeed = 10;
 constexpr float kRideStartSpeed = 2, kRideTopSpeed = 3;
-constexpr float kRidingFrame = 4;
 
 void end_ride(Game& g) {
-    g.shell.figure_frame = 1;
-    g.play.lift_state = 0;
+    g.shell.figure_frame = kStandingFrame;
+    g.play.lift_state = PlayState::kNoLift;
 }
 }  // namespace
 
@@ -29,7 +29,7 @@ void rise_step(Game& g) {
     int rc = cell_of(s.player_y - p.rise_speed);
     if (either_column_is(g, rc, CellKind::Solid)) {
         draw_player_figure(g);
-        s.player_y = 16.0f * cell_of(s.player_y);
+        s.player_y = pixel_of(cell_of(s.player_y));
         p.rise_speed = 0;
         if (s.figure_frame == kRidingFrame) end_ride(g);
         draw_player_figure(g);
@@ -51,7 +51,7 @@ void rise_step(Game& g) {
 }
 
 void start_lift_ride(Game& g) {
-    g.play.lift_state = 2;
+    g.play.lift_state = PlayState::kLiftRiding;
     draw_player_figure(g);
     g.shell.figure_frame = kRidingFrame;
     g.play.fall_speed = 0;

@@ -1,6 +1,7 @@
 #include "game/play/play_loop.h"
 
 #include "game/assets/player_figure.h"
+#include "game/platform/key_drain.h"
 #include "game/platform/timing.h"
 #include "game/play/cell_effects.h"
 #include "game/play/frame_steps.h"
@@ -13,8 +14,6 @@
 namespace zb {
 
 namespace {
-
-constexpr int kKeyBufferPolls = 10;
 
 // The level ends without the frame's wait.
 PlayOutcome end_level(Game& g, int64_t start_tick) {
@@ -39,7 +38,7 @@ PlayOutcome run_play_frame(Game& g) {
     fade_colour2(g);
 
     // Play is steered by the port alone; the buffer is emptied so that keys never pile up.
-    for (int i = 0; i < kKeyBufferPolls; ++i) pf.poll_key();
+    drain_key_buffer(pf);
     s.scan_code = static_cast<int16_t>(pf.read_scan_code());
     switch (act_on_scan_code(g)) {
         case KeyOutcome::Continue:
@@ -66,11 +65,12 @@ PlayOutcome run_play_frame(Game& g) {
     p.recoil_pending = 0;
     touch_cells(g, s.player_x, s.player_y);
     if (p.recoil_pending == 1) push_back(g);
-    if (p.lift_state == 1) start_lift_ride(g);
+    if (p.lift_state == PlayState::kLiftTouched) start_lift_ride(g);
     if (lv.boots_left == 0) open_exit(g);
 
     // The exit counts only when both coordinates are exactly its own, and after the last boot.
-    if (s.player_x == lv.exit_x && s.player_y == lv.exit_y && lv.boots_left == -1) {
+    if (s.player_x == lv.exit_x && s.player_y == lv.exit_y &&
+        lv.boots_left == LevelsState::kExitOpen) {
         return end_level(g, start_tick);
     }
     // A restart asked for by a key, a patroller or a deadly cell ends the level with the hop.

@@ -57,7 +57,7 @@ inline bool either_column_holds(Game& g, int row) {
 
 // player_y on a whole row.
 inline bool on_whole_row(const Game& g) {
-    return static_cast<float>(cell_of(g.shell.player_y)) == g.shell.player_y / 16.0f;
+    return static_cast<float>(cell_of(g.shell.player_y)) == g.shell.player_y / float(kCellSize);
 }
 
 }  // namespace zb

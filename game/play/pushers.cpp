@@ -15,16 +15,16 @@ constexpr float kRetractAfter = 5;
 void run_pusher(Game& g, Pusher& pusher, float side, BankImage rest) {
     ShellState& s = g.shell;
     PlayState& p = g.play;
-    if (pusher.x + 16 * side == s.player_x && pusher.y == s.player_y && p.fall_speed == 0 &&
+    if (pusher.x + kCellSize * side == s.player_x && pusher.y == s.player_y && p.fall_speed == 0 &&
         p.rise_speed == 0 && p.walk_speed == 0 && pusher.timer == 0) {
         p.walk_speed = kKickSpeed * side;
         // The kick has no wall test.
         draw_player_figure(g);
-        s.player_x += 16 * side;
+        s.player_x += kCellSize * side;
         draw_player_figure(g);
-        put_bank_image(g, rest, s.player_x - 32 * side, s.player_y);
-        put_bank_image(g, BankImage::PusherFiring, s.player_x - 32 * side, s.player_y);
-        put_bank_image(g, rest, s.player_x - 16 * side, s.player_y);
+        put_bank_image(g, rest, s.player_x - 2 * kCellSize * side, s.player_y);
+        put_bank_image(g, BankImage::PusherFiring, s.player_x - 2 * kCellSize * side, s.player_y);
+        put_bank_image(g, rest, s.player_x - kCellSize * side, s.player_y);
         pusher.timer = 1;
     }
     if (pusher.timer > 0) pusher.timer += 1;
@@ -32,7 +32,7 @@ void run_pusher(Game& g, Pusher& pusher, float side, BankImage rest) {
         pusher.timer = 0;
         put_bank_image(g, BankImage::PusherFiring, pusher.x, pusher.y);
         put_bank_image(g, rest, pusher.x, pusher.y);
-        put_bank_image(g, rest, pusher.x + 16 * side, pusher.y);
+        put_bank_image(g, rest, pusher.x + kCellSize * side, pusher.y);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "game/assets/player_figure.h"
+#include "game/numeric.h"
 #include "game/platform/timing.h"
 #include "game/play/play_trace.h"
 #include "game/play/probes.h"
@@ -25,7 +26,7 @@ void restart_hop(Game& g) {
         int rc = cell_of(s.player_y - p.rise_speed);
         draw_player_figure(g);
         if (either_column_is(g, rc, CellKind::Solid)) {
-            s.player_y = 16.0f * cell_of(s.player_y);
+            s.player_y = pixel_of(cell_of(s.player_y));
             p.rise_speed = 0;
         } else {
             s.player_y -= p.rise_speed;

@@ -1,6 +1,7 @@
 #include "game/play/walking.h"
 
 #include "game/assets/player_figure.h"
+#include "game/numeric.h"
 #include "game/play/probes.h"
 
 namespace zb {
@@ -19,17 +20,14 @@ void walk_right(Game& g) {
     int c = cell_of(target) + 1;
     if (solid_in_column(g, c)) {
         draw_player_figure(g);
-        s.player_x = 16.0f * cell_of(target);
+        s.player_x = pixel_of(cell_of(target));
         g.play.walk_speed = 0;
         draw_player_figure(g);
         return;
     }
     draw_player_figure(g);
     s.player_x = target;
-    if (s.figure_frame != 4) {
-        s.figure_frame += 1;
-        if (s.figure_frame > 3) s.figure_frame = 1;
-    }
+    if (s.figure_frame != kRidingFrame) s.figure_frame = next_walking_frame(s.figure_frame);
     draw_player_figure(g);
 }
 
@@ -40,17 +38,14 @@ void walk_left(Game& g) {
     if (solid_in_column(g, c)) {
         // Snaps from the position before the step, unlike walk_right.
         draw_player_figure(g);
-        s.player_x = 16.0f * cell_of(s.player_x);
+        s.player_x = pixel_of(cell_of(s.player_x));
         g.play.walk_speed = 0;
         draw_player_figure(g);
         return;
     }
     draw_player_figure(g);
     s.player_x = target;
-    if (s.figure_frame != 4) {
-        s.figure_frame -= 1;
-        if (s.figure_frame < 1) s.figure_frame = 3;
-    }
+    if (s.figure_frame != kRidingFrame) s.figure_frame = previous_walking_frame(s.figure_frame);
     draw_player_figure(g);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/assets/player_figure.h"
+#include "game/platform/key_drain.h"
 #include "game/platform/scan_codes.h"
 #include "game/platform/timing.h"
 #include "game/shell/exits.h"
@@ -44,8 +45,6 @@ constexpr float kStartGameY = 67, kQuickHelpY = 100, kQuitY = 130;
 constexpr float kCursorStartY = 97, kCursorX = 100;
 constexpr float kGlide = 3;
 
-constexpr int kDiscardedKeys = 10;
-
 // The colour is set only where it changes from the text before.
 void print_texts(Game& g, std::span<const ScreenText> texts) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -62,7 +61,7 @@ void draw_menu_screen(Game& g) {
     print_texts(g, kMenuTexts);
     g.shell.player_y = kCursorStartY;
     g.shell.player_x = kCursorX;
-    g.shell.figure_frame = 1;
+    g.shell.figure_frame = kStandingFrame;
     g.menu.cursor_step = -kGlide;
     draw_player_figure(g);
 }
@@ -93,11 +92,10 @@ void run_main_menu(Game& g) {
         };
 
         draw_player_figure(g);  // walk on the spot
-        s.figure_frame += 1;
-        if (s.figure_frame > 3) s.figure_frame = 1;
+        s.figure_frame = next_walking_frame(s.figure_frame);
         draw_player_figure(g);
 
-        for (int i = 0; i < kDiscardedKeys; ++i) g.pf.poll_key();
+        drain_key_buffer(g.pf);
         s.scan_code = static_cast<int16_t>(g.pf.read_scan_code());
 
         // The port holds the last code sent, so a held key acts in every frame.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "game/numeric.h"
+#include "game/platform/key_drain.h"
 #include "game/platform/timing.h"
 
 namespace zb {
@@ -12,7 +13,6 @@ constexpr std::string_view kTitleLine = "Zabrik - By TAVIK MERRO";
 constexpr float kTitleRow = 6, kTitleColumn = 9, kTitleColour = 32;
 constexpr float kStartY = 40;  // pixel row of text row 6
 constexpr float kRestY = 85;
-constexpr int kDiscardedKeys = 10;
 static_assert(kTitleLine.size() == TitleState::kLetters);
 
 float letter_x(int k) {
@@ -70,7 +70,7 @@ void wipe_falling_letters(Game& g) {
 void run_title_sequence(Game& g) {
     TitleState& t = g.title;
     cut_title_into_letters(g);
-    for (int i = 0; i < kDiscardedKeys; ++i) g.pf.poll_key();
+    drain_key_buffer(g.pf);
     t.settled_count = 0;
     t.no_delay = 0;
     while (t.settled_count != TitleState::kLetters) {

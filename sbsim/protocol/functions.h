@@ -58,7 +58,9 @@ constexpr uint16_t music_bits = fm_bit | midi_bit;
 inline constexpr const char* midi_format_names[] = {"GENERAL", "BASIC", "EXTENDED"};
 inline constexpr auto midi_format_count = static_cast<uint16_t>(std::size(midi_format_names));
 
-// The PC timer's input clock in Hz, which EntryFunction::clock_divisor divides.
+// The PC timer's input clock in Hz, which EntryFunction::clock_divisor divides: the round
+// figure the driver's divisors are defined with, not the chip's 1193182 that the game's clock
+// counts (zb::kTimerInputHz). Music computes its divisors with this one, so both ends agree.
 constexpr long timer_clock_hz = 1193180;
 
 // The music clock a divisor gives; 0 is the timer's full count, 65536.

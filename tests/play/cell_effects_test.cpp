@@ -72,7 +72,7 @@ struct Touched {
     void put(int column, int row, CellKind kind, std::optional<I> image,
              CellExtra extra = CellExtra::NoExtra) {
         t.set_cell(column, row, kind, extra);
-        if (image) zb::put_bank_image(t.g, *image, 16.0f * column, 16.0f * row);
+        if (image) zb::put_bank_image(t.g, *image, zb::pixel_of(column), zb::pixel_of(row));
     }
 };
 

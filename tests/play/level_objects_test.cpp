@@ -2,6 +2,7 @@
 #include "game/play/level_objects.h"
 #include "game/assets/image_bank.h"
 #include "game/assets/player_figure.h"
+#include "game/numeric.h"
 #include "play_fixture.h"
 
 using namespace zbtest;
@@ -19,9 +20,9 @@ struct PatrollerRun {
     PatrollerRun(S state, int column) {
         base = t.screen();
         t.g.levels.patroller_count = 1;
-        t.g.levels.patrollers[1] = {state, 16.0f * column, 80};
+        t.g.levels.patrollers[1] = {state, zb::pixel_of(column), 80};
         zb::put_bank_image(t.g, state == S::FacingLeft ? I::PatrollerLeft : I::PatrollerRight,
-                           16.0f * column, 80);
+                           zb::pixel_of(column), 80);
         t.g.shell.player_x = 16;  // the figure far away, not drawn
         t.g.shell.player_y = 160;
     }

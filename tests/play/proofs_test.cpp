@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/numeric.h"
 #include "play_fixture.h"
 #include "tests/support/read_file.h"
 #include "tools/levels/level_source.h"
@@ -44,7 +45,7 @@ Exit exit_of(const fs::path& source) {
         for (int c = 0; c < 17; ++c) {
             auto it = level.legend.find(level.map[r][c]);
             if (it != level.legend.end() && it->second == exit_code)
-                found = {16.0 * (c + 1), 16.0 * (r + 1)};
+                found = {zb::pixel_of(c + 1), zb::pixel_of(r + 1)};
         }
     }
     return found;

@@ -11,6 +11,7 @@
 
 #include "sbsim/fm/fm_engine.h"
 #include "sbsim/midi/midi_engine.h"
+#include "sbsim/protocol/functions.h"
 #include "tests/sbsim_fm/audio_probe.h"
 
 namespace sbsim::test {
@@ -53,7 +54,8 @@ TEST(Headroom, TheTuneOnFmAndOnMidiIsEquallyLoudWithNoSubAudioEnergy) {
     auto fm = make_fm_engine(kRate);
     ASSERT_TRUE(fm->load(read_file(ZB_TUNE_CMF)));
     fm->play();
-    fm->set_clock_divisor(1193180 / 105);  // the game's tempo of 110 per cent
+    fm->set_clock_divisor(sbsim::protocol::timer_clock_hz /
+                          105);  // the game's tempo of 110 per cent
     const auto chip = probe::song_levels(*fm, kRate);
     for (const auto& [l, name] : {std::pair{midi, "MIDI"}, std::pair{chip, "FM"}}) {
         EXPECT_EQ(l.clipped, 0u) << name;
