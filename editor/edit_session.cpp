@@ -300,6 +300,16 @@ bool EditSession::marked(int column, int row) const {
     return false;
 }
 
+void EditSession::restore(LevelDocument kept) {
+    kept.set_path(document_.path());
+    document_ = std::move(kept);
+    // The file's content was read with another legend: nothing but a save matches it now.
+    history_ = {document_.content()};
+    at_ = 0;
+    saved_ = LevelContent{};
+    check();
+}
+
 bool EditSession::save(std::string& error) {
     if (!write_file(document_.path(), document_.text(), error)) return false;
     saved_ = document_.content();

@@ -92,6 +92,8 @@ class EditSession {
     bool marked(int column, int row) const;  // named by a problem
 
     bool modified() const { return document_.content() != saved_; }
+    // Work kept from an earlier run in place of the file's: unsaved, a history of its own.
+    void restore(LevelDocument kept);
     // Writes the file (by way of a temporary file beside it, so a failed write loses
     // nothing); false with `error` when it cannot.
     bool save(std::string& error);

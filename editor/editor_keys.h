@@ -42,6 +42,7 @@ enum class Command : uint8_t {
     Flip,
     ShowRoute,
     PackView,
+    Restore,
     Help,
     Quit,
 };

@@ -1,6 +1,7 @@
 #include "editor/editor_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -31,8 +32,9 @@ constexpr int kStatusColumns = kScreenWidth / 8;
 constexpr float kFrameSeconds = 0.05f;  // wakes at every clock step
 constexpr double kProgressSeconds = 0.5;
 
-constexpr double kQuitSeconds = 3;  // a first F10 with unsaved changes asks this long
-constexpr int kSheetRows = 23;      // text rows of a sheet, above its hint
+constexpr double kQuitSeconds = 3;       // a first F10 with unsaved changes asks this long
+constexpr double kAutosaveSeconds = 60;  // unsaved changes are kept this often
+constexpr int kSheetRows = 23;           // text rows of a sheet, above its hint
 
 // The palette index nearest to a colour, 6-bit levels.
 int nearest_colour(const Platform& pf, int r, int g, int b) {
@@ -69,6 +71,60 @@ EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack,
     after_change();
     if (session_.problems().empty())
         say(file_name(session_.document().path()) + ": F1 shows the keys");
+    autosaved_at_ = pf_.timer_seconds();
+    // Work an earlier run could not save, where it differs from the file.
+    std::string kept, file, why;
+    const std::string rescue = rescue_path(session_.document().path());
+    if (files::read_regular_file(rescue, kept, why)) {
+        files::read_regular_file(session_.document().path(), file, why);
+        if (kept != file) {
+            rescue_offered_ = true;
+            say(file_name(rescue) + " holds changes that were never saved: R takes them back");
+        }
+    }
+}
+
+void EditorWindow::restore() {
+    const std::string rescue = rescue_path(session_.document().path());
+    std::string text, error;
+    LevelDocument kept;
+    if (!rescue_offered_) {
+        say("nothing to take back: no unsaved changes of an earlier run");
+    } else if (!files::read_regular_file(rescue, text, error) ||
+               !LevelDocument::parse(rescue, text, kept, error)) {
+        say("not taken back: " + error);
+    } else {
+        session_.restore(std::move(kept));
+        rescue_offered_ = false;
+        rescue_written_ = rescue;  // saving makes it needless
+        after_change();
+        say("the changes of " + file_name(rescue) + " are back, unsaved: Ctrl+S saves them");
+    }
+}
+
+// Every minute with unsaved changes they are kept, so that not even a crash loses them.
+void EditorWindow::autosave() {
+    const double now = pf_.timer_seconds();
+    if (now < autosaved_at_) autosaved_at_ = now;  // midnight
+    if (now - autosaved_at_ < kAutosaveSeconds) return;
+    autosaved_at_ = now;
+    if (!session_.modified() || session_.document().content() == autosaved_) return;
+    std::string where, error;
+    if (keep_unsaved_work(session_, where, error)) {
+        autosaved_ = session_.document().content();
+        rescue_written_ = where;
+        said_ << "zabrik-edit: autosave: unsaved changes kept in " << where << std::endl;
+    } else {
+        say("autosave failed: " + error);
+    }
+}
+
+// Saved: the copy the autosave kept is needless.
+void EditorWindow::forget_rescue() {
+    if (rescue_written_.empty()) return;
+    std::remove(rescue_written_.c_str());
+    rescue_written_.clear();
+    rescue_offered_ = false;
 }
 
 void EditorWindow::say(const std::string& message, bool echo) {
@@ -495,6 +551,7 @@ void EditorWindow::save() {
         say("not saved: " + error + " - the changes are still here; Ctrl+A saves elsewhere");
         return;
     }
+    forget_rescue();
     const auto n = session_.problems().size();
     say("saved " + file_name(session_.document().path()) +
         (n ? " as a draft (" + std::to_string(n) + " problems)" : ""));
@@ -526,6 +583,7 @@ void EditorWindow::save_as(const std::string& name) {
         say("not saved: " + error + " - the changes are still here");
         return;
     }
+    forget_rescue();
     const auto n = session_.problems().size();
     say("saved as " + target.string() +
         (n ? " (a draft, " + std::to_string(n) + " problems)" : ""));
@@ -559,6 +617,7 @@ void EditorWindow::save_into_pack() {
         say("not saved: " + error + " - the changes are still here");
         return;
     }
+    forget_rescue();
     solver::Route route;
     for (uint8_t v : route_) {
         route.push_back(v == solver::port_value(solver::Port::Right)  ? solver::Port::Right
@@ -846,6 +905,9 @@ bool EditorWindow::on_command(Command command) {
                 say("no route for this level yet: F5 searches one");
             }
             break;
+        case Command::Restore:
+            restore();
+            break;
         case Command::PackView:
             open_pack_view();
             break;
@@ -894,6 +956,7 @@ void EditorWindow::run() {
         for (std::string key = pf_.poll_key(); !key.empty(); key = pf_.poll_key())
             if (!on_key(key)) return;
         follow_search();
+        autosave();
         const std::size_t line =
             status_page(wrap_text(status_, kStatusColumns).size(), t0 - status_since_);
         if (line != status_shown_) {

@@ -51,6 +51,9 @@ class EditorWindow {
     void play(const PortRecord* route, const char* what, RouteEnd end = RouteEnd::Stops);
     void keep_play();
     bool leave();
+    void autosave();
+    void restore();
+    void forget_rescue();
     void save();
     void save_as(const std::string& name);
     void save_into_pack();
@@ -99,6 +102,11 @@ class EditorWindow {
     PortRecord last_play_;
     std::string last_play_item_;
     bool last_play_proves_ = false;  // the last play completed its level by the exit
+    // The autosave: when it last wrote, what, and where ("" before it did).
+    double autosaved_at_ = 0;
+    LevelContent autosaved_;
+    std::string rescue_written_;
+    bool rescue_offered_ = false;
     bool dirty_ = true;
 };
 

@@ -7,11 +7,15 @@
 
 namespace zb::editor {
 
+std::string rescue_path(const std::string& level) {
+    return level + "~";
+}
+
 bool keep_unsaved_work(const EditSession& session, std::string& where, std::string& error) {
     where.clear();
     if (!session.modified()) return true;
     const std::string text = session.document().text();
-    const std::string beside = session.document().path() + "~";
+    const std::string beside = rescue_path(session.document().path());
     std::string beside_error;
     if (write_file(beside, text, beside_error)) {
         where = beside;

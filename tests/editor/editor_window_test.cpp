@@ -412,3 +412,28 @@ TEST(EditorWindow, ThePackViewReordersAndRemovesLevelsAndTheProofStillPlaysThrou
     EXPECT_EQ(folder.read("pack.zb"), a);
     EXPECT_EQ(zb::solver::completed_levels(folder.read("pack.keys"), "pack.zb", 20000), 1);
 }
+
+TEST(EditorWindow, UnsavedWorkIsKeptEveryMinuteAndOfferedBackOnTheNextOpen) {
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+    std::string error;
+    ASSERT_TRUE(s.save(error)) << error;
+    paint_small_level(s);
+    // A minute is about 1092 clock steps; the run ends without leaving, as a crash would.
+    const auto r = folder.run(s, "", 1200);
+    EXPECT_FALSE(r.left);
+    EXPECT_TRUE(said(r, "autosave: unsaved changes kept in " + folder.path("x.lvl~"))) << r.said;
+    EXPECT_EQ(folder.read("x.lvl~"), s.document().text());
+
+    // The next run on the file offers it back; R restores it, unsaved, and a save makes the
+    // kept copy needless.
+    LevelDocument as_saved;
+    ASSERT_TRUE(LevelDocument::parse(folder.path("x.lvl"), folder.read("x.lvl"), as_saved, error));
+    EditSession next(std::move(as_saved));
+    const auto back = folder.run(next, "5 tap R\n" + ctrl_key(8, "S"), 20);
+    EXPECT_TRUE(said(back, "x.lvl~ holds changes that were never saved: R takes them back"))
+        << back.said;
+    EXPECT_TRUE(said(back, "are back, unsaved")) << back.said;
+    EXPECT_EQ(folder.read("x.lvl"), s.document().text());
+    EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
+}
