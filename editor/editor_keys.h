@@ -30,6 +30,7 @@ enum class Command : uint8_t {
     EditComments,
     Problems,
     Play,
+    PlayFromCursor,
     KeepPlay,
     Replay,
     Search,

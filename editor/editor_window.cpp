@@ -21,7 +21,7 @@ namespace zb::editor {
 
 namespace {
 
-constexpr int kCell = 16;
+constexpr int kCell = kCellPixels;
 constexpr int kBarX = 304;  // right of the frame's wall
 // Images are 17 pixels wide, their left column black: drawn a pixel to the left, the bar's
 // tiles end at the screen's edge.
@@ -721,6 +721,35 @@ void EditorWindow::play(const PortRecord* route, const char* what, RouteEnd end)
     say(message);
 }
 
+// A try of one part of the level: never recorded, so never a proof.
+void EditorWindow::play_from_cursor() {
+    const int column = session_.cursor_column(), row = session_.cursor_row();
+    const TileRow* tile = tile_row(session_.document().tile(column, row));
+    if (tile && tile->kind == CellKind::Solid) {
+        say("no play from the cursor: its cell is solid");
+        return;
+    }
+    // No start is needed; a level the game cannot build fails below, and says so.
+    PlayResult outcome;
+    std::string failure;
+    try {
+        outcome = play_level(g_, session_.document().item(), nullptr, RouteEnd::Stops,
+                             std::make_pair(column, row));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    pf_.set_graphics_mode();
+    load_palette_file(g_);
+    pf_.set_palette(0, 0);
+    if (!failure.empty()) {
+        say("no play from the cursor: " + failure);
+        return;
+    }
+    say(std::string("play from the cursor: ") +
+        (outcome.completed ? "completed in " : "ended after ") + std::to_string(outcome.frames) +
+        " frames (a try, never a proof)");
+}
+
 void EditorWindow::keep_play() {
     if (!last_play_proves_ || last_play_item_ != session_.document().item()) {
         say("no play to keep: complete the level in F9, without a restart");
@@ -833,6 +862,9 @@ bool EditorWindow::on_command(Command command) {
         }
         case Command::Play:
             play(nullptr, "play");
+            break;
+        case Command::PlayFromCursor:
+            play_from_cursor();
             break;
         case Command::KeepPlay:
             keep_play();

@@ -50,6 +50,7 @@ class EditorWindow {
     void follow_search();
     void play(const PortRecord* route, const char* what, RouteEnd end = RouteEnd::Stops);
     void keep_play();
+    void play_from_cursor();
     bool leave();
     void autosave();
     void restore();

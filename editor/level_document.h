@@ -11,6 +11,7 @@
 namespace zb::editor {
 
 constexpr int kMapRows = 10, kMapColumns = 17;
+constexpr int kCellPixels = 16;  // a cell's side on the screen, as the game draws cells
 constexpr char kNoOverlay = '.';
 
 // What an edit changes; undo and redo step between these.

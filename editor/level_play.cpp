@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "editor/level_document.h"
+#include "game/assets/player_figure.h"
 #include "game/levels/level_builder.h"
 #include "game/levels/level_file.h"
 #include "game/levels/playfield_frame.h"
@@ -32,13 +34,23 @@ void reset_game_for_play(Game& g) {
 
 }  // namespace
 
-PlayResult play_level(Game& g, const std::string& item, const PortRecord* route, RouteEnd end) {
+PlayResult play_level(Game& g, const std::string& item, const PortRecord* route, RouteEnd end,
+                      std::optional<std::pair<int, int>> from) {
     LevelPackFile pack(item);
     PlayResult out;
     g.pf.close_all_files();
     g.pf.open_text_file(pack.path(), kLevelFile);
     reset_game_for_play(g);
     if (!build_level(g)) throw std::logic_error("a one-level pack without its level");
+    if (from) {
+        // Standing in the cell, without the opening jump, and free to steer at once.
+        draw_player_figure(g);
+        g.shell.player_x = float(from->first * kCellPixels);
+        g.shell.player_y = float(from->second * kCellPixels);
+        g.play.rise_speed = 0;
+        g.play.steer_lock = 0;
+        draw_player_figure(g);
+    }
     if (route) show_port(g.pf, route->empty() ? 0 : (*route)[0]);
     for (;;) {
         const PlayOutcome how = run_play_frame(g);
@@ -54,7 +66,7 @@ PlayResult play_level(Game& g, const std::string& item, const PortRecord* route,
                 break;
             }
             ++out.restarts;
-            if (route) break;  // a route that dies has shown what it does
+            if (route || from) break;  // a route that dies has shown what it does
             if (!build_level(g)) break;
         }
         if (route) {

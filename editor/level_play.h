@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/temp_file.h"
@@ -37,8 +39,11 @@ class LevelPackFile {
 // g has its images and palette. With `route`, the port shows the route's value in each frame
 // and the play ends at its first restart; a recording ends with its last frame, a solver's
 // route holds its last value after. Live keys other than F10 and Esc are ignored then.
+// With `from`, the figure stands in that cell (column, row) at the first frame instead of
+// entering at the start: a try of one part of a level, which a restart ends.
 enum class RouteEnd { Stops, Holds };
 PlayResult play_level(Game& g, const std::string& item, const PortRecord* route,
-                      RouteEnd end = RouteEnd::Stops);
+                      RouteEnd end = RouteEnd::Stops,
+                      std::optional<std::pair<int, int>> from = std::nullopt);
 
 }  // namespace zb::editor

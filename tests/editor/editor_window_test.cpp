@@ -437,3 +437,19 @@ TEST(EditorWindow, UnsavedWorkIsKeptEveryMinuteAndOfferedBackOnTheNextOpen) {
     EXPECT_EQ(folder.read("x.lvl"), s.document().text());
     EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
 }
+
+TEST(EditorWindow, F11TriesTheLevelFromTheCursorAndKeepsNothingAsAProof) {
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+    paint_small_level(s);
+    paint(s, "backdrop", 2, 9);  // no start: F9 refuses, F11 needs none
+    const auto r =
+        folder.run(s, "3 tap Down\n5 tap F11\n20 tap F10\n25 tap F7\n27 tap K\n30 tap F9\n", 60);
+    EXPECT_TRUE(said(r, "play from the cursor: ended after")) << r.said;
+    EXPECT_TRUE(said(r, "nothing to replay")) << r.said;
+    EXPECT_TRUE(said(r, "no play to keep")) << r.said;
+    EXPECT_TRUE(said(r, "no play: no start")) << r.said;
+    // A solid cell is no place to stand.
+    paint(s, "block_a", s.cursor_column(), s.cursor_row());
+    EXPECT_TRUE(said(folder.run(s, "5 tap F11\n", 20), "its cell is solid"));
+}
