@@ -15,6 +15,8 @@ struct WindowChanges {
     bool fullscreen = false;
     bool size_changed = false;
     int width = 0, height = 0;  // the window's size outside fullscreen
+    bool position_changed = false;
+    int x = 0, y = 0;  // the place of its frame's corner outside fullscreen
 };
 
 enum class WaitKind {

@@ -151,6 +151,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out
             if (!to_number(value, o.display) || o.display < 0)
                 return wrong("--display wants a display number from 0, not '" + std::string(value) +
                              "'");
+            o.display_source = "--display";
         } else if (name == "--scale") {
             if (!take_value()) return wrong("--scale needs a number");
             if (!to_number(value, o.scale) || o.scale < 1 || o.scale > 16)

@@ -22,7 +22,11 @@ struct Options {
     int scale = 3;
     int width = 0, height = 0;  // a window size in pixels, which wins over scale; 0: none
     Scaling scaling = Scaling::Sharp;
-    int display = 0;  // the display the window opens on, from 0
+    int display = 0;             // the display the window opens on, from 0
+    std::string display_source;  // where it was asked for: "PATH:LINE", or "--display"
+    std::optional<std::pair<int, int>> position;  // of the window's frame, remembered
+    bool pause_when_unfocused = true;
+    bool hide_idle_pointer = true;  // false for programs that use the mouse
     Controls controls = default_controls();
     std::optional<double> clock_start;  // default: 0 headless, the time of day in a window
     std::string trace_path;

@@ -22,18 +22,22 @@ struct HostKeyBinding {
     const KeyInfo* key;
 };
 
-// A gamepad button and the game's key it presses; key nullptr: the button does nothing.
+// A gamepad button and the game's key it presses; key nullptr: the button does nothing, or
+// pauses the window.
 struct ButtonBinding {
     int button;  // an SDL_GameControllerButton
     const KeyInfo* key;
+    bool pause = false;
 };
 
 struct Controls {
-    std::vector<HostKeyBinding> keys;  // besides the keyboard's own keys
-    std::vector<ButtonBinding> buttons;
+    std::vector<HostKeyBinding> keys;         // besides the keyboard's own keys
+    std::vector<ButtonBinding> buttons;       // in play
+    std::vector<ButtonBinding> menu_buttons;  // over those on the title, menu and help
+    int stick_dead_zone = 25;                 // per cent of the stick's reach
 };
 
-// The buttons a player needs for title, menu, help, play, restart and quit.
+// The buttons a player needs for title, menu, help, play, restart, pause and quit.
 Controls default_controls();
 
 // $XDG_CONFIG_HOME/zabrik/zabrik.toml; "" when there is no home folder.
@@ -46,5 +50,9 @@ extern const char* const kDefaultSettings;
 void read_settings(SettingsFile& file, Options& options);
 
 void remember_window(SettingsFile& file, const WindowChanges& changes);
+
+// The key names of this computer that never reach the game: the window's own (F12 saves a
+// screenshot, Pause pauses, Alt goes with Enter).
+bool is_window_key(int host);
 
 }  // namespace zb

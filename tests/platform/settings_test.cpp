@@ -25,10 +25,18 @@ Read read(const zbtest::ScratchDir& dir, const std::string& text) {
     return r;
 }
 
-const zb::KeyInfo* button_key(const zb::Options& o, SDL_GameControllerButton button) {
-    for (const zb::ButtonBinding& b : o.controls.buttons)
-        if (b.button == button) return b.key;
+const zb::ButtonBinding* binding(const std::vector<zb::ButtonBinding>& bindings,
+                                 SDL_GameControllerButton button) {
+    for (const zb::ButtonBinding& b : bindings)
+        if (b.button == button) return &b;
     return nullptr;
+}
+
+const zb::KeyInfo* button_key(const zb::Options& o, SDL_GameControllerButton button,
+                              bool menu = false) {
+    const zb::ButtonBinding* b =
+        binding(menu ? o.controls.menu_buttons : o.controls.buttons, button);
+    return b ? b->key : nullptr;
 }
 
 // The file a first start writes reads back to exactly the built-in defaults.
@@ -43,19 +51,33 @@ TEST(Settings, TheDefaultFileMeansTheDefaults) {
     EXPECT_EQ(r.options.aspect, defaults.aspect);
     EXPECT_EQ(r.options.scaling, defaults.scaling);
     EXPECT_EQ(r.options.display, defaults.display);
+    EXPECT_EQ(r.options.pause_when_unfocused, true);
+    EXPECT_FALSE(r.options.position);
+    EXPECT_EQ(r.options.controls.stick_dead_zone, 25);
     EXPECT_TRUE(r.options.controls.keys.empty());
-    ASSERT_EQ(r.options.controls.buttons.size(), defaults.controls.buttons.size());
-    for (std::size_t i = 0; i < defaults.controls.buttons.size(); ++i) {
-        EXPECT_EQ(r.options.controls.buttons[i].button, defaults.controls.buttons[i].button);
-        EXPECT_EQ(r.options.controls.buttons[i].key, defaults.controls.buttons[i].key);
+    for (const bool menu : {false, true}) {
+        const auto& got = menu ? r.options.controls.menu_buttons : r.options.controls.buttons;
+        const auto& want = menu ? defaults.controls.menu_buttons : defaults.controls.buttons;
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].button, want[i].button);
+            EXPECT_EQ(got[i].key, want[i].key);
+            EXPECT_EQ(got[i].pause, want[i].pause);
+        }
     }
-    // Title, menu, help, play, restart and quit without a keyboard.
+    // Title, menu, help, play, restart, pause and quit without a keyboard: A confirms in the
+    // menu and jumps in play; Start pauses play; the guide button, which systems take for
+    // themselves, is free.
     for (const char* needed : {"Up", "Space", "Esc", "F10", "Down", "Left", "Right"}) {
         bool bound = false;
         for (const zb::ButtonBinding& b : defaults.controls.buttons)
             bound |= b.key == zb::find_key(needed);
         EXPECT_TRUE(bound) << needed;
     }
+    EXPECT_EQ(button_key(defaults, SDL_CONTROLLER_BUTTON_A, true), zb::find_key("Space"));
+    EXPECT_EQ(button_key(defaults, SDL_CONTROLLER_BUTTON_A), zb::find_key("Up"));
+    EXPECT_TRUE(binding(defaults.controls.buttons, SDL_CONTROLLER_BUTTON_START)->pause);
+    EXPECT_EQ(button_key(defaults, SDL_CONTROLLER_BUTTON_GUIDE), nullptr);
 }
 
 TEST(Settings, WindowKeysAndButtonsAreRead) {
@@ -63,8 +85,11 @@ TEST(Settings, WindowKeysAndButtonsAreRead) {
     const Read r = read(dir,
                         "[window]\nscale = 2\nsize = [1000, 750]\nfullscreen = true\n"
                         "aspect = false\nscaling = \"integer\"\ndisplay = 1\n"
+                        "position = [-10, 20]\npause_when_unfocused = false\n"
                         "[keys]\nUp = [\"W\", \"Keypad 8\"]\nRight = \"D\"\n"
-                        "[gamepad]\na = \"Space\"\nx = \"\"\n");
+                        "[gamepad]\na = \"Space\"\nx = \"\"\nleftstick = \"Up\"\n"
+                        "back = \"Pause\"\nstick_dead_zone = 40\n"
+                        "[gamepad.menu]\nb = \"Esc\"\n");
     EXPECT_EQ(r.warnings, "");
     EXPECT_EQ(r.options.scale, 2);
     EXPECT_EQ(r.options.width, 1000);
@@ -84,7 +109,14 @@ TEST(Settings, WindowKeysAndButtonsAreRead) {
     EXPECT_EQ(bound_to(SDL_SCANCODE_D), zb::find_key("Right"));
     EXPECT_EQ(button_key(r.options, SDL_CONTROLLER_BUTTON_A), zb::find_key("Space"));
     EXPECT_EQ(button_key(r.options, SDL_CONTROLLER_BUTTON_X), nullptr);
-    EXPECT_EQ(button_key(r.options, SDL_CONTROLLER_BUTTON_BACK), zb::find_key("Esc"));
+    EXPECT_EQ(button_key(r.options, SDL_CONTROLLER_BUTTON_LEFTSTICK), zb::find_key("Up"));
+    EXPECT_TRUE(binding(r.options.controls.buttons, SDL_CONTROLLER_BUTTON_BACK)->pause);
+    EXPECT_EQ(button_key(r.options, SDL_CONTROLLER_BUTTON_B, true), zb::find_key("Esc"));
+    EXPECT_EQ(button_key(r.options, SDL_CONTROLLER_BUTTON_A, true), zb::find_key("Space"));
+    EXPECT_EQ(r.options.controls.stick_dead_zone, 40);
+    EXPECT_FALSE(r.options.pause_when_unfocused);
+    EXPECT_EQ(r.options.position, (std::pair{-10, 20}));
+    EXPECT_EQ(r.options.display_source, dir.path("zabrik.toml") + ":7");
 }
 
 // Whatever cannot be read warns on one line naming its line and keeps the default; the rest
@@ -104,6 +136,16 @@ TEST(Settings, WhatCannotBeReadWarnsAndKeepsTheDefault) {
         {"[gamepad]\nz = \"Up\"\n[window]\ndisplay = 2\n", "2: 'z' is not a gamepad button"},
         {"[gamepad]\na = \"Jump\"\n[window]\ndisplay = 2\n", "2: a wants a key of the game"},
         {"[window]\nscale = 0\ndisplay = 2\n", "2: scale wants a whole number from 1 to 16"},
+        {"[window]\nscal = 2\ndisplay = 2\n", "2: 'scal' is not a setting of [window]"},
+        {"[windows]\nscale = 2\n[window]\ndisplay = 2\n", "1: 'windows' is not a part of"},
+        {"keys = 3\n[window]\ndisplay = 2\n", "1: keys wants to be a [table]"},
+        {"[keys]\nUp = \"F12\"\n[window]\ndisplay = 2\n",
+         "2: 'F12' is the window's own key; it cannot stand for Up"},
+        {"[gamepad]\nstick_dead_zone = 100\n[window]\ndisplay = 2\n",
+         "2: stick_dead_zone wants a whole number from 5 to 90"},
+        {"[gamepad.menu]\nstick_dead_zone = 20\n[window]\ndisplay = 2\n",
+         "2: 'stick_dead_zone' is not a gamepad button"},
+        {"[window]\nposition = [1]\ndisplay = 2\n", "2: position wants [X, Y]"},
     };
     for (const Case& c : cases) {
         const Read r = read(dir, c.text);
