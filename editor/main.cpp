@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
     fs::current_path(data, ec);
     if (ec) return cannot("work in " + data.string(), ec);
 
+    // The editor is worked with the mouse, and waits for the person, not a clock.
+    options.hide_idle_pointer = false;
+    options.pause_when_unfocused = false;
     Harness harness;
     std::string error;
     harness.open({}, error);  // no keys, shots or record: cannot fail

@@ -19,6 +19,7 @@
 #include "game/platform/sdl_gamepads.h"
 #include "game/platform/sdl_keys.h"
 #include "game/platform/sdl_mouse.h"
+#include "game/platform/sdl_overlay.h"
 #include "game/platform/timing.h"
 #include "game/platform/view_fit.h"
 
@@ -28,6 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTitle = "Zabrik";
+constexpr double kMessageSeconds = 6;
+// The pointer hides over the picture once it has been still this long.
+constexpr auto kPointerIdle = std::chrono::seconds(1);
 
 double local_time_of_day() {
     const auto now = std::chrono::system_clock::now();
@@ -58,6 +62,8 @@ class SdlDevice : public Device {
         : harness_(harness),
           aspect_(options.aspect),
           scaling_(options.scaling),
+          pause_when_unfocused_(options.pause_when_unfocused),
+          hide_idle_pointer_(options.hide_idle_pointer),
           day_start_(options.clock_start ? *options.clock_start : local_time_of_day()) {
         for (int s = 0; s < SDL_NUM_SCANCODES; ++s) key_map_[s] = make_code_of(SDL_Scancode(s));
         for (const HostKeyBinding& b : options.controls.keys)
@@ -72,11 +78,14 @@ class SdlDevice : public Device {
     int64_t clock_step() override { return served_step_; }
     void attach(Platform& platform) override {
         start_ = Clock::now();
+        platform_ = &platform;
         harness_.begin(platform);
     }
     void wait(Platform& platform, WaitKind kind) override;
     void poll_input(Platform& platform) override;
     WindowChanges window_changes() const override;
+    void tell_player(const std::string& message) override;
+    void warn(const std::string& message);  // on standard error and in the window
 
   private:
     void handle(Platform& platform, const SDL_Event& event);
@@ -106,6 +115,13 @@ class SdlDevice : public Device {
     void show(SDL_Texture* picture, int width);  // into the window, as the scaling mode asks
     SDL_Texture* enlarged(int width, int height);
     void save_screenshot(const Platform& platform);
+    // Paused by the player (Pause, a pad's Start) or by the window losing the focus: the
+    // game's clock stands and its keys wait, the picture says so.
+    bool paused() const { return key_paused_ || focus_paused_; }
+    void set_paused(bool by_key, bool by_focus);
+    void on_window_event(const SDL_WindowEvent& event);
+    void show_pointer(bool shown);
+    void update_pointer();  // hidden in fullscreen and over a still picture
     // A message in the title for two seconds; then the title is the game's name again.
     void show_in_title(const std::string& message);
     void restore_title();
@@ -113,6 +129,11 @@ class SdlDevice : public Device {
     Harness& harness_;
     bool aspect_;
     Scaling scaling_;
+    bool pause_when_unfocused_, hide_idle_pointer_;
+    bool key_paused_ = false, focus_paused_ = false;
+    bool pointer_shown_ = true;
+    Clock::time_point pointer_moved_ = Clock::now();
+    const Platform* platform_ = nullptr;  // for the pad's bindings, which follow the phase
     double day_start_;
     Clock::time_point start_ = Clock::now();
     Clock::duration held_{};
@@ -132,6 +153,8 @@ class SdlDevice : public Device {
     std::optional<Clock::time_point> title_until_;
     bool started_fullscreen_ = false;
     int started_width_ = 0, started_height_ = 0;
+    int started_x_ = 0, started_y_ = 0;
+    std::unique_ptr<Overlay> overlay_;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -145,6 +168,7 @@ class SdlDevice : public Device {
 
 SdlDevice::~SdlDevice() {
     gamepads_.reset();
+    overlay_.reset();
     if (enlarged_) SDL_DestroyTexture(enlarged_);
     if (text_) SDL_DestroyTexture(text_);
     if (graphics_) SDL_DestroyTexture(graphics_);
@@ -171,7 +195,8 @@ bool SdlDevice::open(const Options& options, std::string& error) {
         error = "cannot open a window: no display";
         return false;
     }
-    const int display = options.display < SDL_GetNumVideoDisplays() ? options.display : 0;
+    const int displays = SDL_GetNumVideoDisplays();
+    const int display = options.display < displays ? options.display : 0;
     SDL_Rect room{0, 0, 1 << 15, 1 << 15};
     SDL_GetDisplayUsableBounds(display, &room);
     const ViewRect wanted = options.width > 0 && options.height > 0
@@ -183,6 +208,17 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     started_fullscreen_ = options.fullscreen;
     windowed_ = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
                  int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), size.width, size.height};
+    // A remembered place counts only where its corner is still on one of the displays.
+    if (options.position) {
+        const SDL_Point corner{options.position->first, options.position->second};
+        for (int d = 0; d < displays; ++d) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+                windowed_.x = corner.x;
+                windowed_.y = corner.y;
+            }
+        }
+    }
     window_ = SDL_CreateWindow(kTitle, windowed_.x, windowed_.y, size.width, size.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -197,12 +233,27 @@ bool SdlDevice::open(const Options& options, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+    overlay_ = std::make_unique<Overlay>(renderer_);
+    if (options.display >= displays && !options.display_source.empty())
+        warn("zabrik: " + options.display_source + ": display " + std::to_string(options.display) +
+             " is not there (" + std::to_string(displays) +
+             (displays == 1 ? " display" : " displays") + "); using display 0");
+    SDL_GetWindowPosition(window_, &started_x_, &started_y_);
     if (options.fullscreen) set_fullscreen(true);
-    gamepads_ =
-        std::make_unique<Gamepads>(options.controls.buttons, [this](uint8_t make_code, bool down) {
-            const KeyInfo* info = key_with_code(make_code);
-            key_event(make_code, down, info ? info->plain : 0);
-        });
+    Gamepads::Sink sink;
+    sink.key = [this](uint8_t make_code, bool down) {
+        const KeyInfo* info = key_with_code(make_code);
+        if (!down || !paused()) key_event(make_code, down, info ? info->plain : 0);
+    };
+    sink.pause = [this] { set_paused(!key_paused_, focus_paused_); };
+    sink.in_play = [this] {
+        return platform_ && (platform_->phase() == "play" || platform_->phase() == "hop");
+    };
+    sink.tell = [this](const std::string& question) {
+        overlay_->add(question, 3);
+        dirty_ = true;
+    };
+    gamepads_ = std::make_unique<Gamepads>(options.controls, std::move(sink));
     SDL_StopTextInput();
     argb_.resize(std::size_t(kTextColumns) * 8 * kScreenHeight);
     text_pixels_.resize(argb_.size());
@@ -211,6 +262,7 @@ bool SdlDevice::open(const Options& options, std::string& error) {
 
 void SdlDevice::present(const Platform& platform) {
     const bool text_mode = platform.in_text_mode();
+    if (overlay_->update(Clock::now())) dirty_ = true;
     if (!dirty_ && platform.picture_version() == shown_version_ && text_mode == shown_text_mode_)
         return;
     SDL_Texture* texture = text_mode ? text_ : graphics_;
@@ -254,6 +306,7 @@ void SdlDevice::show(SDL_Texture* picture, int width) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, picture, nullptr, &dest);
+    overlay_->draw(view);
     SDL_RenderPresent(renderer_);
 }
 
@@ -285,7 +338,7 @@ void SdlDevice::save_screenshot(const Platform& platform) {
     std::string error;
     const std::string folder = screenshot_folder(error);
     if (folder.empty()) {
-        std::cerr << "zabrik: " << error << '\n';
+        warn("zabrik: " + error);
         return;
     }
     const std::string path = new_screenshot_path(folder, std::time(nullptr));
@@ -293,8 +346,9 @@ void SdlDevice::save_screenshot(const Platform& platform) {
         const std::string message = "Screenshot saved: " + path;
         std::cout << message << std::endl;
         show_in_title(message);
+        overlay_->add(message, kMessageSeconds);
     } else {
-        std::cerr << "zabrik: " << error << '\n';
+        warn("zabrik: " + error);
     }
 }
 
@@ -302,6 +356,12 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     const bool down = key.type == SDL_KEYDOWN;
     const SDL_Scancode code = key.keysym.scancode;
     if (down && key.repeat) return;  // the keyboard model repeats by the game's clock
+    // Alt goes with Enter: on its own it would take the port from a key held in play.
+    if (code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT) return;
+    if (code == SDL_SCANCODE_PAUSE) {
+        if (down) set_paused(!key_paused_, focus_paused_);
+        return;
+    }
     if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
         // Without a window manager SDL waits for one in vain: that time, and the first
         // picture at the new size, are not the game's, or a recording would not replay.
@@ -318,7 +378,7 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
         return;
     }
     const uint8_t make = key_map_[code];
-    if (make == 0) return;
+    if (make == 0 || (down && paused())) return;  // a paused game takes no keys, lets go of all
     char character = 0;
     if (const KeyInfo* info = key_with_code(make)) {
         const bool letter = info->plain >= 'a' && info->plain <= 'z';
@@ -342,9 +402,81 @@ WindowChanges SdlDevice::window_changes() const {
     changes.fullscreen_changed = changes.fullscreen != started_fullscreen_;
     changes.width = windowed_.w;
     changes.height = windowed_.h;
-    if (!changes.fullscreen) SDL_GetWindowSize(window_, &changes.width, &changes.height);
+    changes.x = windowed_.x - frame_left_;
+    changes.y = windowed_.y - frame_top_;
+    if (!changes.fullscreen) {
+        SDL_GetWindowSize(window_, &changes.width, &changes.height);
+        // The frame's corner, where the next start asks for it, so that it does not creep.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+        SDL_GetWindowPosition(window_, &changes.x, &changes.y);
+        changes.position_changed = changes.x != started_x_ || changes.y != started_y_;
+        changes.x -= left;
+        changes.y -= top;
+    } else {
+        changes.position_changed = windowed_.x != started_x_ || windowed_.y != started_y_;
+    }
     changes.size_changed = changes.width != started_width_ || changes.height != started_height_;
     return changes;
+}
+
+void SdlDevice::tell_player(const std::string& message) {
+    overlay_->add(message, kMessageSeconds);
+    dirty_ = true;
+}
+
+void SdlDevice::warn(const std::string& message) {
+    std::cerr << message << '\n';
+    tell_player(message);
+}
+
+void SdlDevice::set_paused(bool by_key, bool by_focus) {
+    const bool was = paused();
+    key_paused_ = by_key;
+    focus_paused_ = by_focus;
+    if (paused() && !was) hold_clock();
+    if (!paused() && was) release_clock();
+    overlay_->set_lasting(!paused()     ? ""
+                          : key_paused_ ? "Paused: Pause (or a pad's Start) goes on"
+                                        : "Paused");
+    dirty_ = true;
+}
+
+void SdlDevice::on_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            dirty_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // SDL lets go of the keys itself; a pad is let go of here.
+            gamepads_->set_active(false);
+            if (pause_when_unfocused_) set_paused(key_paused_, true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            gamepads_->set_active(true);
+            set_paused(key_paused_, false);
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            show_pointer(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlDevice::show_pointer(bool shown) {
+    if (shown == pointer_shown_) return;
+    pointer_shown_ = shown;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlDevice::update_pointer() {
+    if (!hide_idle_pointer_ || !pointer_shown_) return;
+    if (fullscreen() ||
+        (SDL_GetMouseFocus() == window_ && Clock::now() - pointer_moved_ >= kPointerIdle))
+        show_pointer(false);
 }
 
 void SdlDevice::set_fullscreen(bool on) {
@@ -369,6 +501,8 @@ void SdlDevice::set_fullscreen(bool on) {
         // The frame comes back later than the window: SDL, which counts from the frame's
         // corner, does not know it yet.
         SDL_SetWindowPosition(window_, windowed_.x - frame_left_, windowed_.y - frame_top_);
+        pointer_moved_ = Clock::now();
+        show_pointer(true);
     }
     dirty_ = true;
 }
@@ -387,13 +521,15 @@ void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEWHEEL:
+            if (event.type == SDL_MOUSEMOTION) {
+                pointer_moved_ = Clock::now();
+                if (!fullscreen()) show_pointer(true);
+            }
             if (auto mouse = picture_mouse_event(window_, renderer_, aspect_, scaling_, event))
                 platform.deliver_mouse(*mouse);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                dirty_ = true;
+            on_window_event(event.window);
             break;
         default:
             break;
@@ -416,6 +552,7 @@ void SdlDevice::catch_up(Platform& platform) {
 void SdlDevice::poll_input(Platform& platform) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(platform, event);
+    gamepads_->settle();
     if (quit_) throw QuitRequested{};
     if (real_step() > served_step_) catch_up(platform);
 }
@@ -431,9 +568,16 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
     for (;;) {
         present(platform);
         restore_title();
+        update_pointer();
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(platform, event);
+        gamepads_->settle();
         if (quit_) throw QuitRequested{};
+        if (paused()) {
+            // The clock stands: wake for input, and now and then for the messages.
+            if (SDL_WaitEventTimeout(&event, 250)) handle(platform, event);
+            continue;
+        }
         const auto left = start_ + held_ + until_step - Clock::now();  // held time moves it on
         if (left <= Clock::duration::zero()) break;
         // Round up, so the wake-up falls after the step has begun, not just before it.

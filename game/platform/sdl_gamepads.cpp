@@ -1,25 +1,35 @@
 #include "game/platform/sdl_gamepads.h"
 
+#include <cmath>
 #include <cstdlib>
+
+#include "game/platform/scan_codes.h"
 
 namespace zb {
 namespace {
 
-// The left stick presses an arrow past half way and lets go under a quarter, so that a stick
-// held near the edge does not flicker between pressed and released.
-constexpr int kStickPress = 16384, kStickRelease = 8192;
-
-uint8_t make_code_named(const char* name) {
-    const KeyInfo* key = find_key(name);
-    return key ? key->make_code : 0;
-}
+// The stick lets go a little inside where it presses, so that a stick held at the edge of
+// the dead zone does not flicker between pressed and released.
+constexpr double kReleaseShare = 0.8;
+// Degrees from the horizontal: up and down (a jump) only steeper than this, left and right
+// only flatter than the other, so a diagonal walks, a steep one jumps as it walks.
+constexpr double kUprightFrom = 60, kAcrossUpTo = 75;
+constexpr auto kLeaveQuestion = std::chrono::seconds(3);
 
 }  // namespace
 
-Gamepads::Gamepads(const std::vector<ButtonBinding>& buttons, KeySink key) : key_(std::move(key)) {
-    for (const ButtonBinding& b : buttons)
-        if (b.button >= 0 && b.button < SDL_CONTROLLER_BUTTON_MAX)
-            keys_[std::size_t(b.button)] = b.key ? b.key->make_code : 0;
+Gamepads::Gamepads(const Controls& controls, Sink sink)
+    : press_(controls.stick_dead_zone / 100.0),
+      release_(press_ * kReleaseShare),
+      sink_(std::move(sink)) {
+    auto bind = [](const std::vector<ButtonBinding>& from, Bindings& to) {
+        for (const ButtonBinding& b : from)
+            if (b.button >= 0 && b.button < SDL_CONTROLLER_BUTTON_MAX)
+                to[std::size_t(b.button)] = {b.key ? b.key->make_code : uint8_t(0), b.pause};
+    };
+    bind(controls.buttons, play_);
+    menu_ = play_;
+    bind(controls.menu_buttons, menu_);
     // Pads already there arrive as SDL_CONTROLLERDEVICEADDED events too.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();
 }
@@ -35,29 +45,75 @@ Gamepads::Pad* Gamepads::pad_with(SDL_JoystickID id) {
     return nullptr;
 }
 
-void Gamepads::button(Pad& pad, int button, bool down) {
-    if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return;
-    bool& pressed = pad.pressed[std::size_t(button)];
-    if (pressed == down) return;
-    pressed = down;
-    if (const uint8_t make = keys_[std::size_t(button)]) key_(make, down);
+void Gamepads::set_active(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (!active)
+        for (Pad& pad : pads_) release_all(pad);
 }
 
-void Gamepads::stick(int& direction, int value, uint8_t negative, uint8_t positive) {
-    int now = direction;
-    if (std::abs(value) < kStickRelease || direction * value < 0) now = 0;
-    if (value <= -kStickPress) now = -1;
-    if (value >= kStickPress) now = 1;
-    if (now == direction) return;
-    if (direction != 0) key_(direction < 0 ? negative : positive, false);
-    direction = now;
-    if (direction != 0) key_(direction < 0 ? negative : positive, true);
+void Gamepads::button(Pad& pad, int button, bool down) {
+    if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return;
+    const std::size_t b = std::size_t(button);
+    if (pad.pressed[b] == down || (down && !active_)) return;
+    pad.pressed[b] = down;
+    if (!down) {
+        if (const uint8_t make = pad.sent[b]) sink_.key(make, false);
+        pad.sent[b] = 0;
+        return;
+    }
+    const bool in_play = sink_.in_play();
+    const Bound& bound = (in_play ? play_ : menu_)[b];
+    if (bound.pause) {
+        sink_.pause();
+        return;
+    }
+    if (bound.make_code == 0) return;
+    if (bound.make_code == kScanF10 && in_play) {
+        // A button is easily pressed by mistake: leaving play takes a second press.
+        const auto now = std::chrono::steady_clock::now();
+        if (!leave_asked_until_ || now > *leave_asked_until_) {
+            leave_asked_until_ = now + kLeaveQuestion;
+            sink_.tell("Press the button again to leave the game");
+            return;
+        }
+        leave_asked_until_.reset();
+    }
+    pad.sent[b] = bound.make_code;
+    sink_.key(bound.make_code, true);
+}
+
+void Gamepads::stick(Pad& pad) {
+    const double x = pad.x / 32767.0, y = pad.y / 32767.0;
+    const double reach = std::hypot(x, y);
+    int across = 0, upright = 0;
+    if (active_ && reach >= (pad.across || pad.upright ? release_ : press_)) {
+        const double degrees = std::atan2(std::abs(y), std::abs(x)) * 180 / M_PI;
+        if (degrees > kUprightFrom) upright = y < 0 ? -1 : 1;
+        if (degrees < kAcrossUpTo) across = x < 0 ? -1 : 1;
+    }
+    auto move = [this](int& held, int now, uint8_t negative, uint8_t positive) {
+        if (now == held) return;
+        if (held != 0) sink_.key(held < 0 ? negative : positive, false);
+        held = now;
+        if (held != 0) sink_.key(held < 0 ? negative : positive, true);
+    };
+    move(pad.across, across, kScanLeft, kScanRight);
+    move(pad.upright, upright, kScanUp, kScanDown);
+}
+
+void Gamepads::settle() {
+    for (Pad& pad : pads_)
+        if (pad.moved) {
+            pad.moved = false;
+            stick(pad);
+        }
 }
 
 void Gamepads::release_all(Pad& pad) {
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) button(pad, b, false);
-    stick(pad.stick_x, 0, make_code_named("Left"), make_code_named("Right"));
-    stick(pad.stick_y, 0, make_code_named("Up"), make_code_named("Down"));
+    pad.x = pad.y = 0;
+    stick(pad);
 }
 
 bool Gamepads::handle(const SDL_Event& event) {
@@ -85,12 +141,9 @@ bool Gamepads::handle(const SDL_Event& event) {
             return true;
         case SDL_CONTROLLERAXISMOTION:
             if (Pad* pad = pad_with(event.caxis.which)) {
-                if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                    stick(pad->stick_x, event.caxis.value, make_code_named("Left"),
-                          make_code_named("Right"));
-                if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                    stick(pad->stick_y, event.caxis.value, make_code_named("Up"),
-                          make_code_named("Down"));
+                if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad->x = event.caxis.value;
+                if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad->y = event.caxis.value;
+                pad->moved = true;
             }
             return true;
         default:

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "common/data_path.h"
 #include "game/platform/device.h"
@@ -23,11 +24,13 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
     // A window run starts from the player's settings, the options over them; a headless run
     // depends on nothing but its options.
     std::optional<SettingsFile> settings;
+    std::ostringstream warnings;  // also for the window, where a player started from a menu sees
     if (!parsed.options.headless && !settings_path().empty()) {
-        settings.emplace(settings_path(), "zabrik", std::cerr);
+        settings.emplace(settings_path(), "zabrik", warnings);
         settings->load(kDefaultSettings);
         Options base;
         read_settings(*settings, base);
+        std::cerr << warnings.str();
         parsed = parse_options(argc, argv, std::cout, std::cerr, base);
     }
     const Options& options = parsed.options;
@@ -63,6 +66,13 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
     if (!device) {
         std::cerr << "zabrik: " << error << " (--headless runs without one)\n";
         return 1;
+    }
+    std::istringstream told(warnings.str());
+    for (std::string line; std::getline(told, line);) device->tell_player(line);
+    if (settings && !settings->readable()) {
+        const std::string kept = "zabrik: what you change in the window will not be kept";
+        std::cerr << kept << '\n';
+        device->tell_player(kept);
     }
 
     setup.trace = trace_file.is_open() ? &trace_file : nullptr;

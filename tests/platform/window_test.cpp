@@ -201,10 +201,10 @@ TEST(Window, F12SavesScreenshotsWithoutReachingTheGame) {
 class ProbeWindow {
   public:
     ProbeWindow(const XServer& x, const std::string& options,
-                const std::string& errors = "/dev/null")
+                const std::string& errors = "/dev/null", const char* program = WINDOW_PROBE)
         : env_(x.env()) {
-        pid_ = trimmed(capture(env_ + WINDOW_PROBE + " " + options + " >/dev/null 2>" + errors +
-                               " & echo $!"));
+        pid_ = trimmed(
+            capture(env_ + program + " " + options + " >/dev/null 2>" + errors + " & echo $!"));
         id_ = trimmed(capture(
             env_ + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1"));
         if (!id_.empty()) {
@@ -437,6 +437,8 @@ TEST(Window, SettingsRememberWhatThePlayerChangedInTheWindow) {
         EXPECT_TRUE(placed_at(window, window_at, got)) << text_of(got);
         capture(x.env() + "xdotool search --name '^Zabrik$' windowsize %1 1000 750");
         EXPECT_TRUE(placed_at(window, {480, 180, 1000, 750}, got)) << text_of(got);
+        capture(x.env() + "xdotool search --name '^Zabrik$' windowmove %1 100 50");
+        EXPECT_TRUE(placed_at(window, {100, 50, 1000, 750}, got)) << text_of(got);
     }
     const std::string remembered = zbtest::read_file(settings);
     EXPECT_NE(remembered.find("\nfullscreen = false\n"), std::string::npos) << remembered;
@@ -448,10 +450,12 @@ TEST(Window, SettingsRememberWhatThePlayerChangedInTheWindow) {
         EXPECT_TRUE(placed_at(window, full, got)) << text_of(got);
     }
     EXPECT_EQ(zbtest::read_file(settings), remembered) << "an option is for its run only";
+    EXPECT_NE(remembered.find("\nposition = [100, 50]\n"), std::string::npos) << remembered;
     {
         ProbeWindow window(x, "");
         ASSERT_TRUE(window.opened());
-        EXPECT_TRUE(placed_at(window, {460, 165, 1000, 750}, got)) << text_of(got);
+        EXPECT_TRUE(placed_at(window, {100, 50, 1000, 750}, got))
+            << "size and place: " << text_of(got);
     }
 
     const std::string broken = "[window]\nscale = 2\nfullscreen = \n";
@@ -464,11 +468,15 @@ TEST(Window, SettingsRememberWhatThePlayerChangedInTheWindow) {
         EXPECT_TRUE(placed_at(window, full, got)) << text_of(got);
     }
     const std::string warning = zbtest::read_file(dir.path("err.txt"));
-    // The error at the start, and at the end that the window's change was not kept.
-    EXPECT_EQ(warning.rfind("zabrik: " + settings + ":3: ", 0), 0u) << warning;
-    const std::size_t second = warning.find('\n') + 1;
-    EXPECT_NE(warning.find("not kept\n", second), std::string::npos) << warning;
-    EXPECT_EQ(warning.find('\n', second), warning.size() - 1) << warning;
+    // The error at the start, that the window's changes will not be kept, and at the end
+    // that they were not.
+    std::istringstream lines(warning);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(lines, line);) said.push_back(line);
+    ASSERT_EQ(said.size(), 3u) << warning;
+    EXPECT_EQ(said[0].rfind("zabrik: " + settings + ":3: ", 0), 0u) << warning;
+    EXPECT_EQ(said[1], "zabrik: what you change in the window will not be kept");
+    EXPECT_NE(said[2].find("not kept"), std::string::npos) << warning;
     EXPECT_EQ(zbtest::read_file(settings), broken);
 }
 
@@ -522,6 +530,114 @@ TEST(Window, AltEnterCostsTheClockNoStep) {
     ASSERT_EQ(ticks.size(), 70u);
     for (std::size_t i = 1; i < ticks.size(); ++i)
         EXPECT_EQ(ticks[i], ticks[i - 1] + 1) << "frame " << i;
+}
+
+// The keys of a record, "down KEY" and "up KEY", in order.
+std::string recorded_keys(const std::string& record) {
+    std::string keys;
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        keys += line.substr(line.find(' ') + 1) + ",";
+    }
+    return keys;
+}
+
+// The frames of a probe run: their clock steps, and the real seconds each began at.
+struct ProbeFrames {
+    std::vector<int> ticks;
+    std::vector<double> starts;
+    // The longest real time between two frames.
+    double longest_gap() const {
+        double gap = 0;
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            gap = std::max(gap, starts[i] - starts[i - 1]);
+        return gap;
+    }
+    bool consecutive() const {
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            if (ticks[i] != ticks[i - 1] + 1) return false;
+        return !ticks.empty();
+    }
+};
+
+ProbeFrames probe_frames(const zbtest::ScratchDir& dir) {
+    ProbeFrames f;
+    std::istringstream lines(zbtest::read_file(dir.path("trace.jsonl")));
+    for (std::string line; std::getline(lines, line);)
+        f.ticks.push_back(std::atoi(line.c_str() + line.find(':') + 1));
+    std::istringstream times(zbtest::read_file(dir.path("times.txt")));
+    for (double t; times >> t;) f.starts.push_back(t);
+    return f;
+}
+
+std::string probe_options(const zbtest::ScratchDir& dir, const std::string& phase, int frames) {
+    return "--probe-phase " + phase + " --probe-frames " + std::to_string(frames) + " --record " +
+           dir.path("rec.keys") + " --trace " + dir.path("trace.jsonl") + " --probe-times " +
+           dir.path("times.txt");
+}
+
+// SDL's virtual gamepad, as a player works one: A is Space outside play and a jump in it; the
+// stick presses past its dead zone of 25 %, and jumps only steeper than 60 degrees; Start
+// pauses play, and the pause costs the clock no step.
+TEST(Window, APadPressesByPhaseStickAndPause) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    struct Case {
+        const char* phase;
+        const char* pad;
+        const char* keys;
+        bool pause = false;
+    } cases[] = {
+        {"menu", "300 a", "down Space,up Space,"},
+        {"play",
+         "300 a\n"
+         "300 stick 6553 0\n300 stick 0 0\n"        // 20 %: nothing
+         "300 stick 9830 0\n300 stick 0 0\n"        // 30 %
+         "300 stick 23170 -23170\n300 stick 0 0\n"  // 45 degrees: a walk, no jump
+         "300 stick 11207 -30791\n300 stick 0 0\n"  // 70 degrees: a jump as it walks
+         "300 start\n1200 start",
+         "down Up,up Up,down Right,up Right,down Right,up Right,"
+         "down Right,down Up,up Right,up Up,",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        zbtest::ScratchDir dir;
+        setenv("ZB_VIRTUAL_PAD", c.pad, 1);
+        ProbeWindow window(x, probe_options(dir, c.phase, c.pause ? 130 : 40), "/dev/null",
+                           WINDOW_PROBE_PAD);
+        unsetenv("ZB_VIRTUAL_PAD");
+        ASSERT_TRUE(window.opened()) << "the window did not appear";
+        ASSERT_TRUE(window.finished(30)) << "the probe did not end";
+        EXPECT_EQ(recorded_keys(zbtest::read_file(dir.path("rec.keys"))), c.keys);
+        const ProbeFrames frames = probe_frames(dir);
+        EXPECT_TRUE(frames.consecutive());
+        if (c.pause) {
+            EXPECT_GE(frames.longest_gap(), 1.0) << "Start did not pause";
+        }
+    }
+}
+
+// A window that loses the focus pauses: the clock stands while a key was held, the key is let
+// go, and the game goes on where it was when the focus comes back. The Pause key pauses too.
+TEST(Window, LosingTheFocusPausesTheGameWithAKeyHeld) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    zbtest::ScratchDir dir;
+    ProbeWindow window(x, probe_options(dir, "play", 70));
+    ASSERT_TRUE(window.opened()) << "the window did not appear";
+    const std::string root = trimmed(capture(x.env() + "xdotool search --maxdepth 0 ''"));
+    const std::string probe = trimmed(capture(x.env() + "xdotool getwindowfocus"));
+    window.keys("--delay 0 Right");  // a tap first, so the record shows the focus is there
+    capture(x.env() + "xdotool keydown Right sleep 0.3 windowfocus --sync " + root +
+            " sleep 1.2 windowfocus --sync " + probe + " sleep 0.3 keyup Right");
+    ASSERT_TRUE(window.finished(30)) << "the probe did not end";
+    const ProbeFrames frames = probe_frames(dir);
+    EXPECT_TRUE(frames.consecutive());
+    EXPECT_GE(frames.longest_gap(), 1.0) << "the game went on without the focus";
+    const std::string keys = recorded_keys(zbtest::read_file(dir.path("rec.keys")));
+    EXPECT_EQ(keys.rfind("down Right,up Right,down Right,up Right,", 0), 0u) << keys;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //   WAIT_MS stick X Y     move the left stick to X, Y (-32768 to 32767)
 //   WAIT_MS unplug        pull the pad out
 //   WAIT_MS plug          plug it in again, every button up and the stick in the middle
-// WAIT_MS is counted from the end of the step before. The game itself is unchanged: this file
+// WAIT_MS is counted from the end of the step before, the first from when the window has the
+// focus. The game itself is unchanged: this file
 // only adds a thread that starts before main().
 #include <SDL.h>
 
@@ -37,8 +38,10 @@ SDL_Joystick* plug(int& index) {
 }
 
 void work_the_pad(std::string script) {
-    // The game initialises gamepads while it opens its window.
+    // The game initialises gamepads while it opens its window, and SDL hands pad events only
+    // to a window with the focus.
     for (int i = 0; i < 1000 && !SDL_WasInit(SDL_INIT_GAMECONTROLLER); ++i) pause_ms(10);
+    for (int i = 0; i < 1000 && !SDL_GetKeyboardFocus(); ++i) pause_ms(10);
     pause_ms(300);
     int index = -1;
     SDL_Joystick* pad = plug(index);
