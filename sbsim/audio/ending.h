@@ -23,21 +23,35 @@ class Ending {
     void sound();     // full gain: a play starts or continues
     void fade_out();  // STOP or PAUSE
     void ring_out();  // the music ended by itself, its notes released
+    // A short fade under way turns back to full gain from where it is: a CONTINUE before the
+    // PAUSE's fade was over, whose notes still sound. False when there is none to turn back.
+    bool fade_in();
+    // Full gain reached over the short fade's time from silence: notes struck again on a
+    // CONTINUE start where the pause left them, not with a jump.
+    void sound_rising();
 
     // The engine must render (and pass its sound through process) while this holds.
     bool audible() const { return state_ != State::silent; }
     // Whether the end of the music is ringing out or a fade is under way.
     bool ending() const { return state_ == State::ringing || state_ == State::fading; }
+    // Frames until a fade under way is over; 0 when none is.
+    std::size_t frames_to_silence() const {
+        return state_ == State::fading ? fade_length_ - fade_done_ : 0;
+    }
 
     // Applies the gain to one rendered block. `died_away`: the engine's voices are all quiet.
     // True when the sound ended within this block: the engine silences its voices then and
     // adds nothing more until sound() is called.
     bool process(float* interleaved, std::size_t frames, bool died_away);
+    // After process ended the sound: whether a STOP's or PAUSE's fade did, rather than the
+    // music's own end.
+    bool ended_by_fade() const { return ended_by_fade_; }
 
   private:
     enum class State { silent, sounding, ringing, fading };
     void start_fade(double seconds, double depth_db);
     double fade_gain(std::size_t frame) const;
+    double rise_gain() const;  // of the frame the turn back has reached
 
     int rate_;
     int channels_;
@@ -46,6 +60,9 @@ class Ending {
     double fade_from_ = 1;         // the gain when the fade began
     double fade_depth_db_ = 0;     // fallen evenly over the fade, before its closing part
     std::size_t fade_length_ = 0, fade_close_ = 0, fade_done_ = 0;
+    bool ended_by_fade_ = false;
+    double rise_from_ = 1;  // the gain when a fade turned back
+    std::size_t rise_length_ = 0, rise_done_ = 0;
 };
 
 }  // namespace sbsim

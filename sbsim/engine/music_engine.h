@@ -36,6 +36,10 @@ class MusicEngine {
     virtual void set_transpose(int semitones) = 0;
     virtual void set_repeat(uint16_t count) = 0;
 
+    // Whether render() may still add sound, or must run to let it settle. While nothing holds
+    // this the output need not render at all until a request changes an engine.
+    virtual bool audible() const { return true; }
+
     // Adds the next `frames` stereo frames (interleaved L, R) at the output rate given when
     // the engine was made. Silence when nothing plays.
     virtual void render(float* stereo, std::size_t frames) = 0;

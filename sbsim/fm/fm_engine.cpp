@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "sbsim/audio/ending.h"
-#include "sbsim/audio/high_pass.h"
 #include "sbsim/audio/resampler.h"
+#include "sbsim/audio/sound_stage.h"
 #include "sbsim/fm/cmf_file.h"
 #include "sbsim/fm/fm_voices.h"
 #include "sbsim/fm/opl_chip.h"
@@ -29,7 +28,6 @@ namespace {
 
 constexpr uint8_t controller_marker = 0x66;
 constexpr uint8_t controller_rhythm = 0x67;
-constexpr uint8_t controller_all_notes_off = 0x7B;
 // What marker() answers while music plays and no marker has been passed yet: any value but 0,
 // which means the music has ended.
 constexpr int marker_none_yet = 0xFFFF;
@@ -37,15 +35,14 @@ constexpr int marker_none_yet = 0xFFFF;
 // does on the synthesizer, with the headroom that gives.
 constexpr float chip_scale = 0.65f / 32768.0f;
 
-class FmEngine final : public MusicEngine, private seq::Sink {
+class FmEngine final : public MusicEngine, private seq::Sink, private SoundStage::Source {
   public:
     FmEngine(int output_rate, std::unique_ptr<fm::OplChip> chip)
         : chip_(std::move(chip)),
           voices_(*chip_),
           player_(*this, fm::opl_native_rate),
           resampler_(fm::opl_native_rate, output_rate, 1),
-          high_pass_(output_rate, 1),
-          ending_(output_rate, 1) {}
+          stage_(output_rate, 1) {}
 
     bool load(std::vector<uint8_t> file) override {
         auto cmf = fm::read_cmf(file);
@@ -61,21 +58,17 @@ class FmEngine final : public MusicEngine, private seq::Sink {
 
     void play() override {
         player_.play();
-        voices_.rewind();
         player_.set_fixed_pitch_channels(0);
         marker_ = marker_none_yet;
-        quiet_frames_ = 0;
-        high_pass_.reset();
-        ending_.sound();
+        stage_.play(*this);
     }
     void stop() override { player_.stop(); }
     void pause() override { player_.pause(); }
     void resume() override {
         if (!player_.paused()) return;
-        if (ending_.ending()) end_sound();  // continued within the pause's fade
-        quiet_frames_ = 0;
-        ending_.sound();
-        player_.resume();
+        const bool strike = stage_.resume();
+        if (strike) quiet_frames_ = 0;
+        player_.resume(strike);
     }
     bool playing() const override { return player_.playing(); }
     bool paused() const override { return player_.paused(); }
@@ -90,23 +83,13 @@ class FmEngine final : public MusicEngine, private seq::Sink {
     void set_repeat(uint16_t count) override { player_.set_repeat(count); }
 
     void render(float* stereo, std::size_t frames) override {
-        if (!ending_.audible() && quiet_frames_ > quiet_after) return;
-        mono_.resize(frames);
-        chip_peak_ = 0;
-        resampler_.render(mono_.data(), frames, [this](float* dst, std::size_t n) {
-            chip_out_ = dst;
-            player_.run(n);
-            if (!ending_.audible()) quiet_frames_ += n;
-        });
+        if (stage_.render(stereo, frames, *this)) return;
         // Once the sound has ended, the chip only runs on until the silenced voices are still.
-        if (!ending_.audible()) return;
-        high_pass_.process(mono_.data(), frames);
-        if (ending_.process(mono_.data(), frames, chip_peak_ <= died_away_level)) end_sound();
-        for (std::size_t i = 0; i < frames; ++i) {
-            stereo[2 * i] += mono_[i];
-            stereo[2 * i + 1] += mono_[i];
-        }
+        if (quiet_frames_ > quiet_after) return;
+        mono_.resize(frames);
+        produce(mono_.data(), frames, true);
     }
+    bool audible() const override { return stage_.audible() || quiet_frames_ <= quiet_after; }
 
   private:
     // Once the sound has ended, the silenced voices have faded after this many chip frames
@@ -116,25 +99,23 @@ class FmEngine final : public MusicEngine, private seq::Sink {
     static constexpr int died_away_level = 1;
 
     void play_event(const seq::Event& e, const seq::Timeline&) override {
-        if (ending_.ending()) return;  // a stop's releases: the fade closes those notes
+        if (stage_.ending()) return;  // a stop's releases: the fade closes those notes
+        using seq::Status;
+        if (e.is_note_off()) {
+            voices_.note_off(e.channel(), e.data1);
+            return;
+        }
         switch (e.kind()) {
-            case 0x80:
-                voices_.note_off(e.channel(), e.data1);
+            case Status::note_on:
+                voices_.note_on(e.channel(), e.data1, e.data2);
                 break;
-            case 0x90:
-                if (e.data2 == 0) {
-                    voices_.note_off(e.channel(), e.data1);
-                } else {
-                    voices_.note_on(e.channel(), e.data1, e.data2);
-                }
-                break;
-            case 0xB0:
+            case Status::controller:
                 controller(e.channel(), e.data1, e.data2);
                 break;
-            case 0xC0:
+            case Status::program:
                 voices_.program(e.channel(), e.data1);
                 break;
-            case 0xE0:
+            case Status::pitch_bend:
                 voices_.pitch_bend(e.channel(), e.data1 | (e.data2 << 7));
                 break;
             default:
@@ -148,19 +129,38 @@ class FmEngine final : public MusicEngine, private seq::Sink {
         } else if (number == controller_rhythm) {
             voices_.set_rhythm(value != 0);
             player_.set_fixed_pitch_channels(value != 0 ? fm::rhythm_channel_mask : 0);
-        } else if (number == controller_all_notes_off) {
-            (void)channel;
-            voices_.silence();
+        } else if (number == seq::all_notes_off) {
+            voices_.release_channel(channel);
+        } else if (number == seq::all_sound_off) {
+            voices_.silence_channel(channel);
         }
     }
 
     // Stop and pause fade the sound out; the end of the music lets the released notes ring.
     // The voices are silenced once the ending is over.
-    void silence() override { ending_.fade_out(); }
-    void ended() override { ending_.ring_out(); }
-    void end_sound() {
+    void silence() override { stage_.fade_out(); }
+    void ended() override { stage_.ring_out(); }
+
+    void produce(float* mono, std::size_t frames, bool advance) override {
+        chip_peak_ = 0;
+        resampler_.render(mono, frames, [this, advance](float* dst, std::size_t n) {
+            chip_out_ = dst;
+            if (!stage_.audible()) quiet_frames_ += n;
+            if (advance) {
+                player_.run(n);
+            } else {
+                render(n);
+            }
+        });
+    }
+    bool died_away() const override { return chip_peak_ <= died_away_level; }
+    void cut() override {
         voices_.silence();
-        high_pass_.reset();
+        quiet_frames_ = 0;
+    }
+    void restart() override {
+        voices_.rewind();
+        resampler_.reset();  // its history holds the old sound at full gain
         quiet_frames_ = 0;
     }
 
@@ -180,8 +180,7 @@ class FmEngine final : public MusicEngine, private seq::Sink {
     Resampler resampler_;
     int marker_ = 0;
     std::size_t quiet_frames_ = 0;
-    HighPass high_pass_;
-    Ending ending_;
+    SoundStage stage_;
     int chip_peak_ = 0;  // of the chip frames rendered for the present block
     float* chip_out_ = nullptr;
     std::vector<int16_t> pcm_;

@@ -237,18 +237,44 @@ void FmVoices::set_rhythm(bool on) {
     chip_.write(opl::rhythm, on ? rhythm_mode : 0x00);
 }
 
-void FmVoices::silence() {
-    for (int v = 0; v < 9; ++v) {
-        chip_.write(reg(ch_key_block_fnum, v), voices_[v].block_fnum_high);
-        for (uint8_t op : {modulator_of[v], carrier_of(v)}) {
-            chip_.write(reg(op_level, op), total_level);     // quietest
-            chip_.write(reg(op_sustain_release, op), 0xFF);  // fastest release
-        }
-        voices_[v].on = false;
-        voices_[v].instrument = -1;
+void FmVoices::silence_voice(int v) {
+    chip_.write(reg(ch_key_block_fnum, v), voices_[v].block_fnum_high);
+    for (uint8_t op : {modulator_of[v], carrier_of(v)}) {
+        chip_.write(reg(op_level, op), total_level);     // quietest
+        chip_.write(reg(op_sustain_release, op), 0xFF);  // fastest release
     }
+    voices_[v].on = false;
+    voices_[v].instrument = -1;
+}
+
+void FmVoices::silence() {
+    for (int v = 0; v < 9; ++v) silence_voice(v);
     rhythm_bits_ = 0;
     chip_.write(opl::rhythm, rhythm_ ? rhythm_mode : 0x00);
+}
+
+void FmVoices::release_channel(int channel) {
+    if (rhythm_ && channel >= first_rhythm_channel) {
+        rhythm_off(channel - first_rhythm_channel);
+        return;
+    }
+    for (int v = 0; v < melodic_voices(); ++v) {
+        Voice& voice = voices_[v];
+        if (!voice.on || voice.channel != channel) continue;
+        chip_.write(reg(ch_key_block_fnum, v), voice.block_fnum_high);
+        voice.on = false;
+        voice.since = ++clock_;
+    }
+}
+
+void FmVoices::silence_channel(int channel) {
+    if (rhythm_ && channel >= first_rhythm_channel) {
+        rhythm_off(channel - first_rhythm_channel);
+        return;
+    }
+    for (int v = 0; v < melodic_voices(); ++v) {
+        if (voices_[v].channel == channel) silence_voice(v);
+    }
 }
 
 }  // namespace sbsim::fm

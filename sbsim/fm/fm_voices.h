@@ -33,6 +33,10 @@ class FmVoices {
     bool rhythm() const { return rhythm_; }
     // Every voice off and silent at once; the instruments are loaded again by the next notes.
     void silence();
+    // Every note of one channel released as its instrument releases it.
+    void release_channel(int channel);
+    // Every voice of one channel silent at once, released notes included.
+    void silence_channel(int channel);
 
   private:
     struct Voice {
@@ -52,6 +56,7 @@ class FmVoices {
     void set_pitch(int voice, int channel, int key, bool keyed);
     void rhythm_on(int drum, int key, int velocity);
     void rhythm_off(int drum);
+    void silence_voice(int voice);
 
     OplChip& chip_;
     std::vector<Instrument> instruments_;

@@ -6,8 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "sbsim/audio/ending.h"
-#include "sbsim/audio/high_pass.h"
+#include "sbsim/audio/sound_stage.h"
 #include "sbsim/midi/smf_file.h"
 #include "sbsim/sequencer/player.h"
 
@@ -46,14 +45,10 @@ void quiet_synth_logging() {
         fluid_set_log_function(level, nullptr, nullptr);
 }
 
-class FluidMidiEngine final : public MidiEngine, private seq::Sink {
+class FluidMidiEngine final : public MidiEngine, private seq::Sink, private SoundStage::Source {
   public:
     FluidMidiEngine(int output_rate, fluid_settings_t* settings, fluid_synth_t* synth)
-        : settings_(settings),
-          synth_(synth),
-          player_(*this, output_rate),
-          high_pass_(output_rate, 2),
-          ending_(output_rate, 2) {
+        : settings_(settings), synth_(synth), player_(*this, output_rate), stage_(output_rate, 2) {
         apply_format();
     }
     ~FluidMidiEngine() override {
@@ -71,20 +66,14 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
     bool loaded() const override { return player_.has_music(); }
 
     void play() override {
-        player_.stop();
-        fluid_synth_system_reset(synth_);
-        setups_ = {};
-        high_pass_.reset();
-        player_.play();  // stops first, which would start a fade
-        ending_.sound();
+        player_.play();
+        stage_.play(*this);
     }
     void stop() override { player_.stop(); }
     void pause() override { player_.pause(); }
     void resume() override {
         if (!player_.paused()) return;
-        if (ending_.ending()) end_sound();  // continued within the pause's fade
-        ending_.sound();
-        player_.resume();
+        player_.resume(stage_.resume());
     }
     bool playing() const override { return player_.playing(); }
     bool paused() const override { return player_.paused(); }
@@ -105,15 +94,9 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
     midi::MidiFormat midi_format() const override { return format_; }
 
     void render(float* stereo, std::size_t frames) override {
-        if (!ending_.audible()) return;
-        block_.assign(2 * frames, 0.0f);
-        out_ = block_.data();
-        player_.run(frames);
-        high_pass_.process(block_.data(), frames);
-        const bool died_away = fluid_synth_get_active_voice_count(synth_) == 0;
-        if (ending_.process(block_.data(), frames, died_away)) end_sound();
-        for (std::size_t i = 0; i < 2 * frames; ++i) stereo[i] += block_[i];
+        stage_.render(stereo, frames, *this);
     }
+    bool audible() const override { return stage_.audible(); }
 
   private:
     void apply_format() {
@@ -133,33 +116,34 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
     }
 
     void play_event(const seq::Event& e, const seq::Timeline& timeline) override {
-        if (ending_.ending()) return;  // a stop's releases: the fade closes those notes
-        if (e.status == 0xFF) {
+        if (stage_.ending()) return;  // a stop's releases: the fade closes those notes
+        using seq::Status;
+        if (e.kind() == Status::meta) {
             if (uint32_t tempo = midi::tempo_of(e, timeline))
                 player_.set_tick_rate(ticks_per_quarter_ * 1e6 / tempo);
             return;
         }
-        if (e.status == 0xF0) {
+        if (e.kind() == Status::system_exclusive) {
             auto bytes = timeline.bytes_of(e);
             std::size_t n = bytes.size();
-            if (n > 0 && bytes[n - 1] == 0xF7) --n;
+            if (n > 0 && bytes[n - 1] == seq::status_byte(Status::escape)) --n;  // its end
             std::vector<char> data(bytes.begin(), bytes.begin() + n);
             if (!data.empty())
                 fluid_synth_sysex(synth_, data.data(), int(data.size()), nullptr, nullptr, nullptr,
                                   0);
             return;
         }
-        if (e.status < 0x80 || e.status >= 0xF0) return;
+        if (!e.is_channel_message()) return;
         ChannelSetup& setup = setups_[e.channel()];
         switch (e.kind()) {
-            case 0xB0:
+            case Status::controller:
                 setup.controllers[e.data1] = e.data2;
                 setup.controller_set[e.data1] = true;
                 break;
-            case 0xC0:
+            case Status::program:
                 setup.program = e.data1;
                 break;
-            case 0xE0:
+            case Status::pitch_bend:
                 setup.pitch_bend = e.data1 | (e.data2 << 7);
                 break;
             default:
@@ -167,30 +151,27 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
         }
         const int ch = midi::synth_channel(format_, e.channel());
         if (ch == midi::no_channel) return;
+        if (e.is_note_off()) {
+            fluid_synth_noteoff(synth_, ch, e.data1);
+            return;
+        }
         switch (e.kind()) {
-            case 0x80:
-                fluid_synth_noteoff(synth_, ch, e.data1);
+            case Status::note_on:
+                fluid_synth_noteon(synth_, ch, e.data1, e.data2);
                 break;
-            case 0x90:
-                if (e.data2 == 0) {
-                    fluid_synth_noteoff(synth_, ch, e.data1);
-                } else {
-                    fluid_synth_noteon(synth_, ch, e.data1, e.data2);
-                }
-                break;
-            case 0xA0:
+            case Status::key_pressure:
                 fluid_synth_key_pressure(synth_, ch, e.data1, e.data2);
                 break;
-            case 0xB0:
+            case Status::controller:
                 fluid_synth_cc(synth_, ch, e.data1, e.data2);
                 break;
-            case 0xC0:
+            case Status::program:
                 fluid_synth_program_change(synth_, ch, e.data1);
                 break;
-            case 0xD0:
+            case Status::channel_pressure:
                 fluid_synth_channel_pressure(synth_, ch, e.data1);
                 break;
-            case 0xE0:
+            case Status::pitch_bend:
                 fluid_synth_pitch_bend(synth_, ch, e.data1 | (e.data2 << 7));
                 break;
             default:
@@ -200,16 +181,39 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
 
     // Stop and pause fade the sound out; the end of the music lets it ring. The voices are cut
     // once the ending is over.
-    void silence() override { ending_.fade_out(); }
-    void ended() override { ending_.ring_out(); }
-    void end_sound() {
+    void silence() override { stage_.fade_out(); }
+    void ended() override { stage_.ring_out(); }
+
+    void produce(float* stereo, std::size_t frames, bool advance) override {
+        out_ = stereo;
+        if (advance) {
+            player_.run(frames);
+        } else {
+            render(frames);
+        }
+    }
+    bool died_away() const override { return fluid_synth_get_active_voice_count(synth_) == 0; }
+    void cut() override {
         fluid_synth_all_sounds_off(synth_, -1);
-        high_pass_.reset();
+        // The synthesizer renders whole blocks: what is left of the last one was made before
+        // the cut and must not sound after it.
+        const int block = fluid_synth_get_internal_bufsize(synth_);
+        const auto left = static_cast<std::size_t>((block - int(synth_frames_ % block)) % block);
+        scratch_.resize(2 * left);
+        if (left > 0)
+            fluid_synth_write_float(synth_, int(left), scratch_.data(), 0, 2, scratch_.data(), 1,
+                                    2);
+        synth_frames_ += left;
+    }
+    void restart() override {
+        fluid_synth_system_reset(synth_);
+        setups_ = {};
     }
 
     void render(std::size_t frames) override {
         scratch_.resize(2 * frames);
         fluid_synth_write_float(synth_, int(frames), scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+        synth_frames_ += frames;
         for (std::size_t i = 0; i < 2 * frames; ++i) out_[i] += scratch_[i];
         out_ += 2 * frames;
     }
@@ -220,10 +224,9 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink {
     midi::MidiFormat format_ = midi::MidiFormat::general;
     double ticks_per_quarter_ = 96;
     std::array<ChannelSetup, 16> setups_{};
-    HighPass high_pass_;
-    Ending ending_;
+    SoundStage stage_;
     float* out_ = nullptr;
-    std::vector<float> block_;
+    uint64_t synth_frames_ = 0;  // rendered by the synthesizer, in blocks of its own
     std::vector<float> scratch_;
 };
 

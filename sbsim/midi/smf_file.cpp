@@ -23,10 +23,11 @@ bool has_tag(std::span<const uint8_t> b, std::size_t at, const char* tag) {
 void start_with_tempo(seq::Timeline& music) {
     for (const seq::Event& e : music.events) {
         if (e.tick != 0) break;
-        if (e.status == 0xFF && e.data1 == seq::meta_tempo && tempo_of(e, music) != 0) return;
+        if (e.kind() == seq::Status::meta && e.data1 == seq::meta_tempo && tempo_of(e, music) != 0)
+            return;
     }
     seq::Event tempo;
-    tempo.status = 0xFF;
+    tempo.status = seq::status_byte(seq::Status::meta);
     tempo.data1 = seq::meta_tempo;
     tempo.data_offset = static_cast<uint32_t>(music.data.size());
     tempo.data_size = 3;
@@ -39,7 +40,7 @@ void start_with_tempo(seq::Timeline& music) {
 }  // namespace
 
 uint32_t tempo_of(const seq::Event& e, const seq::Timeline& timeline) {
-    if (e.status != 0xFF || e.data1 != seq::meta_tempo || e.data_size != 3) return 0;
+    if (e.kind() != seq::Status::meta || e.data1 != seq::meta_tempo || e.data_size != 3) return 0;
     auto b = timeline.bytes_of(e);
     return (uint32_t(b[0]) << 16) | (uint32_t(b[1]) << 8) | b[2];
 }

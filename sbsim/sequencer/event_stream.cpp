@@ -10,7 +10,7 @@ bool read_varlen(std::span<const uint8_t> bytes, std::size_t& pos, uint32_t& val
         if (pos >= bytes.size()) return false;
         uint8_t b = bytes[pos++];
         value = (value << 7) | (b & 0x7F);
-        if ((b & 0x80) == 0) return true;
+        if ((b & 0x80) == 0) return true;  // the last byte of the quantity
     }
     return false;
 }
@@ -19,8 +19,8 @@ namespace {
 
 // Channel messages with one data byte: program change and channel pressure.
 int data_bytes_of(uint8_t status) {
-    uint8_t kind = status & 0xF0;
-    return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+    const auto kind = static_cast<Status>(status & 0xF0);
+    return (kind == Status::program || kind == Status::channel_pressure) ? 1 : 2;
 }
 
 }  // namespace
@@ -40,12 +40,14 @@ StreamError read_event_stream(std::span<const uint8_t> bytes, Timeline& out, uin
         Event e;
         e.tick = tick;
         e.track = track;
-        uint8_t first = bytes[pos];
-        if (first == 0xFF || first == 0xF0 || first == 0xF7) {
+        const uint8_t first = bytes[pos];
+        const auto system = static_cast<Status>(first);
+        if (system == Status::meta || system == Status::system_exclusive ||
+            system == Status::escape) {
             ++pos;
             e.status = first;
             running = 0;  // system messages cancel running status
-            if (first == 0xFF) {
+            if (system == Status::meta) {
                 if (pos >= bytes.size()) return StreamError::truncated;
                 e.data1 = bytes[pos++];
             }
@@ -57,14 +59,15 @@ StreamError read_event_stream(std::span<const uint8_t> bytes, Timeline& out, uin
             out.data.insert(out.data.end(), bytes.begin() + pos, bytes.begin() + pos + size);
             pos += size;
             out.events.push_back(e);
-            if (first == 0xFF && e.data1 == meta_end_of_track) {
+            if (system == Status::meta && e.data1 == meta_end_of_track) {
                 out.end_tick = std::max(out.end_tick, tick);
                 return StreamError::none;
             }
             continue;
         }
-        if (first >= 0xF0) return StreamError::bad_status;  // real-time bytes have no place here
-        if (first & 0x80) {
+        // Real-time bytes have no place here.
+        if (first >= first_system_status) return StreamError::bad_status;
+        if (first >= first_status) {
             running = first;
             ++pos;
         } else if (running == 0) {
@@ -75,7 +78,7 @@ StreamError read_event_stream(std::span<const uint8_t> bytes, Timeline& out, uin
         if (bytes.size() - pos < static_cast<std::size_t>(count)) return StreamError::truncated;
         e.data1 = bytes[pos++];
         if (count == 2) e.data2 = bytes[pos++];
-        if ((e.data1 | e.data2) & 0x80) return StreamError::bad_data;
+        if ((e.data1 | e.data2) >= first_status) return StreamError::bad_data;
         out.events.push_back(e);
         out.end_tick = std::max(out.end_tick, tick);
     }

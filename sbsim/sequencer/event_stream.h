@@ -10,19 +10,56 @@
 
 namespace sbsim::seq {
 
+// What a status byte says: for a channel message its top four bits (the channel in the low
+// four), for the others the whole byte.
+enum class Status : uint8_t {
+    note_off = 0x80,
+    note_on = 0x90,  // with velocity 0 a note-off
+    key_pressure = 0xA0,
+    controller = 0xB0,
+    program = 0xC0,
+    channel_pressure = 0xD0,
+    pitch_bend = 0xE0,
+    system_exclusive = 0xF0,
+    escape = 0xF7,  // system exclusive continued, or any bytes
+    meta = 0xFF,
+};
+
+inline constexpr uint8_t status_byte(Status kind, int channel = 0) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(kind) | (channel & 0x0F));
+}
+// Below it data bytes; from it system messages.
+inline constexpr uint8_t first_status = 0x80, first_system_status = 0xF0;
+
+// Channel mode controllers.
+inline constexpr uint8_t all_sound_off = 120;  // cut at once
+inline constexpr uint8_t all_notes_off = 123;  // every note released
+
 struct Event {
     uint64_t tick = 0;         // absolute, in the stream's clock ticks
-    uint8_t status = 0;        // 0x80-0xEF channel message, 0xF0/0xF7 system exclusive, 0xFF meta
-    uint8_t data1 = 0;         // key, controller or program; the meta type for 0xFF
+    uint8_t status = 0;        // a channel message, system exclusive or meta: see Status
+    uint8_t data1 = 0;         // key, controller or program; the meta type of a meta event
     uint8_t data2 = 0;         // velocity, controller value...
     uint16_t track = 0;        // keeps merged tracks in a stable order
     uint32_t data_offset = 0;  // meta and system-exclusive bytes, in Timeline::data
     uint32_t data_size = 0;
 
-    uint8_t kind() const { return status & 0xF0; }
+    bool is_channel_message() const {
+        return status >= first_status && status < first_system_status;
+    }
+    Status kind() const {
+        return static_cast<Status>(is_channel_message() ? status & 0xF0 : status);
+    }
     uint8_t channel() const { return status & 0x0F; }
-    bool is_note_on() const { return kind() == 0x90 && data2 != 0; }
-    bool is_note_off() const { return kind() == 0x80 || (kind() == 0x90 && data2 == 0); }
+    bool is_note_on() const { return kind() == Status::note_on && data2 != 0; }
+    bool is_note_off() const {
+        return kind() == Status::note_off || (kind() == Status::note_on && data2 == 0);
+    }
+    // A note's key, a key pressure: what the player follows per key.
+    bool is_key_message() const {
+        return kind() == Status::note_off || kind() == Status::note_on ||
+               kind() == Status::key_pressure;
+    }
 };
 
 inline constexpr uint8_t meta_end_of_track = 0x2F;

@@ -40,15 +40,16 @@ void Player::pause() {
     state_ = State::paused;
 }
 
-void Player::resume() {
+void Player::resume(bool strike_held) {
     if (state_ != State::paused) return;
     state_ = State::playing;
+    if (!strike_held) return;
     for (uint8_t ch = 0; ch < 16; ++ch) {
         if (fixed_pitch_ & (1u << ch)) continue;  // a drum struck again on resume sounds wrong
         for (const Held& h : held_[ch]) {
             if (h.sounding == 0) continue;
             Event on;
-            on.status = static_cast<uint8_t>(0x90 | ch);
+            on.status = status_byte(Status::note_on, ch);
             on.data1 = static_cast<uint8_t>(h.sounding - 1);
             on.data2 = h.velocity;
             sink_.play_event(on, timeline_);
@@ -128,7 +129,7 @@ void Player::release_held() {
         for (Held& h : held_[ch]) {
             if (h.sounding == 0) continue;
             Event off;
-            off.status = static_cast<uint8_t>(0x80 | ch);
+            off.status = status_byte(Status::note_off, ch);
             off.data1 = static_cast<uint8_t>(h.sounding - 1);
             sink_.play_event(off, timeline_);
             h = {};
@@ -137,8 +138,10 @@ void Player::release_held() {
 }
 
 void Player::dispatch(const Event& e) {
-    if (e.status < 0x80 || e.status >= 0xF0 ||
-        (e.kind() != 0x80 && e.kind() != 0x90 && e.kind() != 0xA0)) {
+    if (!e.is_channel_message() || !e.is_key_message()) {
+        if (e.kind() == Status::controller &&
+            (e.data1 == all_notes_off || e.data1 == all_sound_off))
+            held_[e.channel()] = {};  // the sink ends them: nothing to strike again or end later
         sink_.play_event(e, timeline_);
         return;
     }
@@ -147,7 +150,7 @@ void Player::dispatch(const Event& e) {
     if (e.is_note_on()) {
         if (h.sounding != 0) {  // struck again while held: end the old one first
             Event off = e;
-            off.status = static_cast<uint8_t>(0x80 | e.channel());
+            off.status = status_byte(Status::note_off, e.channel());
             off.data1 = static_cast<uint8_t>(h.sounding - 1);
             off.data2 = 0;
             sink_.play_event(off, timeline_);

@@ -45,10 +45,11 @@ class Player {
     bool has_music() const { return !timeline_.events.empty(); }
     const Timeline& timeline() const { return timeline_; }
 
-    void play();    // from the start, with the repeat count set
-    void stop();    // silence, back to the start
-    void pause();   // silence, position kept
-    void resume();  // held notes sound again, the clock runs on
+    void play();   // from the start, with the repeat count set
+    void stop();   // silence, back to the start
+    void pause();  // silence, position kept
+    // The clock runs on; the held notes are struck again unless they still sound.
+    void resume(bool strike_held = true);
 
     bool playing() const { return state_ == State::playing; }
     bool paused() const { return state_ == State::paused; }
