@@ -5,16 +5,21 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+#include "sbsim/audio/limiter.h"
 #include "sbsim/engine/music_engine.h"
 
 namespace sbsim {
 
+// A change of the volume takes this long, sample by sample: no step, no zipper noise.
+inline constexpr double volume_ramp_seconds = 0.01;
+
 class Mixer {
   public:
-    explicit Mixer(int rate) : rate_(rate) {}
+    explicit Mixer(int rate);
 
     int rate() const { return rate_; }
     std::mutex& lock() { return lock_; }
@@ -23,11 +28,21 @@ class Mixer {
     void add(MusicEngine* engine) { engines_.push_back(engine); }
 
     // Takes the lock, renders `frames` interleaved stereo frames of every engine, summed and
-    // passed through the soft limiter.
+    // passed through the limiter, at the volume.
     void render(float* stereo, std::size_t frames);
 
+    // Whether everything rendered from now on is silence until a request changes an engine or
+    // the volume: the output may stop rendering then. Takes the lock.
+    bool idle();
+    // The output slept through `frames` frames of silence: they count as rendered.
+    void slept(std::size_t frames);
+    // An output that sleeps while idle is woken by this; called after an engine changed (the
+    // lock let go) and by set_volume. The function must not take the lock.
+    void on_wake(std::function<void()> wake);
+    void wake();
+
     // The music's volume in per cent, 0 to 100: a gain after the limiter, so that the level
-    // is exactly proportional to it. Takes effect with the next buffer.
+    // is exactly proportional to it. A change reaches it over volume_ramp_seconds.
     void set_volume(int percent);
     int volume() const { return volume_; }
 
@@ -35,11 +50,21 @@ class Mixer {
     uint64_t frames_rendered() const { return frames_rendered_; }
 
   private:
+    void apply_volume(float* stereo, std::size_t frames);
+
     int rate_;
     std::mutex lock_;
     std::vector<MusicEngine*> engines_;
     uint64_t frames_rendered_ = 0;
     std::atomic<int> volume_{100};
+    Limiter limiter_;
+    bool primed_ = false;  // the engines run the limiter's look-ahead in front of the output
+    std::vector<float> mix_;
+    int applied_ = -1;  // the volume the gain has reached or is on its way to
+    float gain_ = 1, ramp_from_ = 1;
+    std::size_t ramp_done_ = 0, ramp_length_;
+    std::mutex wake_lock_;
+    std::function<void()> wake_;
 };
 
 }  // namespace sbsim

@@ -14,6 +14,8 @@
 
 #include "music/playback.h"
 #include "music/run_options.h"
+#include "sbsim/audio/ending.h"
+#include "sbsim/audio/limiter.h"
 #include "sbsim/audio/output.h"
 #include "sbsim/audio/paced_output.h"
 #include "sbsim/audio/wav_file.h"
@@ -266,8 +268,10 @@ std::string compare_with_socket(const std::vector<uint8_t>& file, const Lines& r
         return "sample " + std::to_string(end) + " of " + std::to_string(there.size() - run_at) +
                " after the run differs: " + std::to_string(here[here_run_at + end]) + " here, " +
                std::to_string(there[run_at + end]) + " in the file";
-    // The stop is silent within 5 ms, on both sides.
-    const std::size_t silent_from = run_at + stop_step * step + 2 * std::size_t(rate) / 200;
+    // The stop is silent within its fade and the limiter's look-ahead, on both sides.
+    const std::size_t silent_from =
+        run_at + stop_step * step +
+        2 * std::size_t((sbsim::stop_fade_seconds + sbsim::limiter_lookahead_seconds) * rate + 1);
     for (std::size_t i = silent_from; i < there.size(); ++i)
         if (there[i] != 0) return "sound " + std::to_string(i - silent_from) + " after the fade";
     return "";
