@@ -1,6 +1,7 @@
 #include "sbsim/audio/paced_output.h"
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace sbsim {
@@ -10,13 +11,33 @@ PacedOutput::PacedOutput(int rate, std::unique_ptr<WavFile> wav, std::string nam
 
 void PacedOutput::start(Mixer& mixer) {
     if (running_.exchange(true)) return;
+    mixer.on_wake([this] {
+        {
+            std::lock_guard<std::mutex> hold(sleep_lock_);
+            wake_ = true;
+        }
+        woken_.notify_one();
+    });
+    mixer_ = &mixer;
     thread_ = std::thread([this, &mixer] { run(mixer); });
 }
 
 void PacedOutput::stop() {
-    running_ = false;
+    {
+        std::lock_guard<std::mutex> hold(sleep_lock_);
+        running_ = false;
+    }
+    woken_.notify_one();
     if (thread_.joinable()) thread_.join();
+    if (mixer_ != nullptr) mixer_->on_wake({});
+    mixer_ = nullptr;
     if (wav_) wav_->close();
+}
+
+void PacedOutput::sleep_while_idle() {
+    std::unique_lock<std::mutex> hold(sleep_lock_);
+    woken_.wait(hold, [this] { return wake_ || !running_; });
+    wake_ = false;
 }
 
 void PacedOutput::run(Mixer& mixer) {
@@ -31,6 +52,23 @@ void PacedOutput::run(Mixer& mixer) {
     uint64_t steps = 0;
     bool behind = false;
     while (running_) {
+        if (mixer.idle()) {
+            sleep_while_idle();
+            // The steps that fell due meanwhile, as silence, up to the present step: what the
+            // request starts never lands before the moment it came.
+            const auto slept = std::chrono::duration<double>(clock::now() - start) / period;
+            if (const auto due = static_cast<uint64_t>(std::ceil(slept)); due > steps) {
+                const std::size_t frames = step * (due - steps);
+                if (wav_) wav_->write_silence(frames);
+                mixer.slept(frames);
+                steps = due;
+                // Sound resumes where that step begins, as it would have played awake: the
+                // rest of the request's run (a tempo after a play) comes in before it.
+                std::this_thread::sleep_until(
+                    start + std::chrono::duration_cast<clock::duration>(period * steps));
+            }
+            continue;
+        }
         // Behind real time, one step a wake: the lock is let go for a moment after each.
         const std::size_t count = behind ? 1 : paced_steps_per_wake;
         for (std::size_t i = 0; i < count; ++i) mixer.render(&buffer[2 * step * i], step);

@@ -1,9 +1,13 @@
 // Outputs without a device: a thread renders in steps of 10 ms against the steady clock, so
-// the music keeps real time; the rendered sound is dropped or written to a WAV file.
+// the music keeps real time; the rendered sound is dropped or written to a WAV file. While
+// nothing can sound the thread sleeps until a request wakes it, and the silence it slept
+// through goes into the file in one piece, so that the file keeps the timeline.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -32,12 +36,17 @@ class PacedOutput final : public Output {
 
   private:
     void run(Mixer& mixer);
+    void sleep_while_idle();
 
     int rate_;
     std::unique_ptr<WavFile> wav_;
     std::string name_;
+    Mixer* mixer_ = nullptr;
     std::atomic<bool> running_{false};
     std::thread thread_;
+    std::mutex sleep_lock_;
+    std::condition_variable woken_;
+    bool wake_ = false;
 };
 
 }  // namespace sbsim

@@ -35,11 +35,13 @@ void SdlOutput::start(Mixer& mixer) {
     SDL_LockAudioDevice(device_);
     mixer_ = &mixer;
     SDL_UnlockAudioDevice(device_);
+    mixer.on_wake([this] { SDL_PauseAudioDevice(device_, 0); });
     SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlOutput::stop() {
     if (device_ == 0) return;
+    if (mixer_ != nullptr) mixer_->on_wake({});
     SDL_PauseAudioDevice(device_, 1);
     SDL_LockAudioDevice(device_);
     mixer_ = nullptr;
@@ -52,6 +54,9 @@ void SdlOutput::callback(void* self, Uint8* stream, int bytes) {
     std::size_t frames = static_cast<std::size_t>(bytes) / (2 * sizeof(float));
     if (out->mixer_) {
         out->mixer_->render(samples, frames);
+        // Nothing more to play: the device rests until a request wakes it. The device's lock,
+        // held here, may be taken again by this thread.
+        if (out->mixer_->idle()) SDL_PauseAudioDevice(out->device_, 1);
     } else {
         SDL_memset(stream, 0, static_cast<std::size_t>(bytes));
     }

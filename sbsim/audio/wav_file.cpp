@@ -64,6 +64,19 @@ void WavFile::write(const float* stereo, std::size_t frames) {
     std::fflush(file_);
 }
 
+void WavFile::write_silence(std::size_t frames) {
+    if (!file_) return;
+    const std::vector<int16_t> zeros(2 * std::min<std::size_t>(frames, 65536), 0);
+    for (std::size_t left = frames; left > 0;) {
+        const std::size_t n = std::min(left, zeros.size() / 2);
+        std::fwrite(zeros.data(), sizeof(int16_t), 2 * n, file_);
+        left -= n;
+    }
+    frames_ += frames;
+    write_header();
+    std::fflush(file_);
+}
+
 void WavFile::close() {
     if (!file_) return;
     write_header();

@@ -18,6 +18,7 @@ class WavFile {
 
     bool open(const std::string& path, int rate);
     void write(const float* stereo, std::size_t frames);
+    void write_silence(std::size_t frames);
     void close();
 
   private:

@@ -32,7 +32,8 @@ const char* format_name(uint16_t format) {
 
 }  // namespace
 
-Driver::Driver(DriverSetup setup, std::mutex& engine_lock) : lock_(engine_lock) {
+Driver::Driver(DriverSetup setup, std::mutex& engine_lock, std::function<void()> wake)
+    : lock_(engine_lock), wake_(std::move(wake)) {
     fm_.engine = std::move(setup.fm);
     fm_.buffer_allocated = available(fm_) && setup.fm_buffer;
     midi_formats_ = setup.midi.get();
@@ -130,8 +131,13 @@ uint16_t Driver::load_answer(KindState& k, const std::string& name, zb::files::O
 template <class Action>
 uint16_t Driver::on_engine(const KindState& k, uint16_t absent, Action action) {
     if (!available(k)) return absent;
-    std::lock_guard<std::mutex> hold(lock_);
-    return action(*k.engine);
+    uint16_t answer = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        answer = action(*k.engine);
+    }
+    if (wake_) wake_();
+    return answer;
 }
 
 void Driver::play(Call& c) {
@@ -229,7 +235,7 @@ protocol::Answer Driver::function(const protocol::Request& request, int file) {
 void Driver::entry(const protocol::Request& request) {
     KindState* k = kind_of_driver(request.entry);
     if (k == nullptr || !available(*k)) return;
-    std::lock_guard<std::mutex> hold(lock_);
+    std::unique_lock<std::mutex> hold(lock_);
     switch (static_cast<protocol::EntryFunction>(request.bx)) {
         case protocol::EntryFunction::clock_divisor:
             k->divisor = request.ax;
@@ -245,6 +251,8 @@ void Driver::entry(const protocol::Request& request) {
             k->engine->set_repeat(request.ax);
             break;
     }
+    hold.unlock();
+    if (wake_) wake_();
 }
 
 uint16_t Driver::buffer_word(uint16_t buffer, uint16_t offset) const {

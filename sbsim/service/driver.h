@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,7 +44,9 @@ struct KindState {
 
 class Driver {
   public:
-    Driver(DriverSetup setup, std::mutex& engine_lock);
+    // `wake`, when given, is called after a request has changed an engine, with the lock let
+    // go: an output asleep while nothing sounds renders again.
+    Driver(DriverSetup setup, std::mutex& engine_lock, std::function<void()> wake = {});
     ~Driver();
 
     // `file` is an open descriptor handed over with a load, or -1; the driver closes it.
@@ -99,6 +102,7 @@ class Driver {
     std::string midi_off_reason_;
     MidiEngine* midi_formats_ = nullptr;  // the MIDI engine, for its formats
     std::mutex& lock_;
+    std::function<void()> wake_;
 };
 
 }  // namespace sbsim::service

@@ -54,7 +54,8 @@ std::unique_ptr<Driver> make_driver(const ServiceOptions& o, Mixer& mixer, std::
     DriverSetup setup;
     if (!make_fm(o, mixer.rate(), setup, error) || !make_midi(o, mixer.rate(), setup, error))
         return nullptr;
-    auto driver = std::make_unique<Driver>(std::move(setup), mixer.lock());
+    auto driver =
+        std::make_unique<Driver>(std::move(setup), mixer.lock(), [&mixer] { mixer.wake(); });
     for (MusicEngine* e : {driver->fm_engine(), driver->midi_engine()}) {
         if (e != nullptr) mixer.add(e);
     }

@@ -269,7 +269,9 @@ bool Server::answer(Connection& c, const Answer& a) {
 int Server::poll_timeout_ms() const {
     const bool waiting = std::any_of(clients_.begin(), clients_.end(),
                                      [](const Connection& c) { return !c.in.empty(); });
-    return waiting || full_ || Clock::now() < accept_pause_until_ ? 100 : 1000;
+    if (waiting || full_ || Clock::now() < accept_pause_until_) return 100;
+    // With no connection nothing can expire: the driver sleeps until a client or a signal.
+    return clients_.empty() ? -1 : 1000;
 }
 
 void Server::drop_expired() {

@@ -64,6 +64,7 @@ class WavDriver {
     RunResult start_silent(const std::vector<std::string>& options) {
         return driver_.start(options);
     }
+    pid_t pid() const { return driver_.driver_pid(); }
     std::filesystem::path settings() const { return driver_.config() / "sbsim" / "sbsim.toml"; }
     // What `sbsim status` says now.
     std::string status() { return driver_.sbsim({"status"}).out; }
