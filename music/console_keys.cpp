@@ -9,7 +9,8 @@ namespace music {
 
 namespace {
 
-constexpr int pause_ms = 10;
+// A wait asks the driver once a pause: ten times a second is soon enough for a marker.
+constexpr int pause_ms = 100;
 constexpr int sequence_gap_ms = 5;  // the bytes of one key's sequence come closer than this
 constexpr int not_esc = 0;
 

@@ -127,6 +127,11 @@ TEST_F(Playing, WaitEndsOnItsMarkerOnTheEndAndOnEsc) {
     EXPECT_NE(wait.back(), "fm_marker 0000 -> 0");
     EXPECT_NE(wait.back(), "fm_marker 0000 -> 9");
     EXPECT_NE(d.sbsim({"status"}).out.find("FM: playing SONG.CMF"), std::string::npos);
+    // The driver is asked at most ten times a second: about three times in those 300 ms.
+    const auto polls = std::count_if(wait.begin(), wait.end(), [](const std::string& line) {
+        return line.starts_with("fm_marker");
+    });
+    EXPECT_LE(polls, 6);
 }
 
 TEST_F(Playing, OddStandardStreamsCostOnlyTheMessages) {
