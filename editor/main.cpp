@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "common/data_path.h"
 #include "common/regular_file.h"
@@ -17,6 +18,7 @@
 #include "game/platform/harness.h"
 #include "game/platform/options.h"
 #include "game/platform/sdl_device.h"
+#include "game/platform/settings.h"
 #include "game/platform/view_fit.h"
 
 #ifndef ZB_VERSION
@@ -45,6 +47,9 @@ Options:
       --aspect           the 4:3 picture (default)
       --help             show this help and exit
       --version          show the version and exit
+
+The window starts as the game's settings set it ($XDG_CONFIG_HOME/zabrik/zabrik.toml,
+[window]); an option given here wins for that run.
 
 )";
 
@@ -76,6 +81,18 @@ bool has_data(const fs::path& dir) {
 int main(int argc, char** argv) {
     using namespace zb;
     Options options;
+    // The window as the player set it for the game, the options over it; asking for the help
+    // or the version reads nothing.
+    bool only_asks = false;
+    for (int i = 1; i < argc; ++i)
+        only_asks =
+            only_asks || std::string(argv[i]) == "--help" || std::string(argv[i]) == "--version";
+    std::optional<SettingsFile> settings;
+    if (!only_asks && !settings_path().empty()) {
+        settings.emplace(settings_path(), "zabrik-edit", std::cerr);
+        settings->load(kDefaultSettings);
+        read_settings(*settings, options);
+    }
     std::string level_path = "new-level.lvl", pack_path, data_dir;
     bool have_level = false;
     for (int i = 1; i < argc; ++i) {
@@ -104,6 +121,7 @@ int main(int argc, char** argv) {
             if (ec != std::errc{} || p != v.data() + v.size() || options.scale < 1 ||
                 options.scale > 16)
                 return wrong("--scale wants a whole number from 1 to 16, not '" + v + "'");
+            options.width = options.height = 0;  // the option wins over a size in pixels
         } else if (arg == "--scaling") {
             if (!value(v)) return wrong("--scaling needs sharp, integer or nearest");
             const auto scaling = scaling_named(v);

@@ -2,7 +2,8 @@
 # zabrik-edit for real, under Xvfb with xdotool's mouse and keys: a level drawn from a new
 # file, saved, compiled, proven by the solver and put into a pack whose proof the game plays
 # headless to the exit; a level with its exit walled in, which the solver cannot finish, and
-# undo back to the empty level; a shipped level saved without a change.
+# undo back to the empty level; a shipped level saved without a change; the window as the
+# game's settings set it.
 #   editor_window.sh ZABRIK_EDIT ZABRIK ZB_LEVELS RUN_DIR EXPECTED_LVL SHIPPED_LVL
 # Exit 77 (skipped) when no X server can start.
 set -u
@@ -20,10 +21,13 @@ for f in zbla.pix pal.stp; do cp "$run_dir/$f" "$work/game/"; done
 echo 0 > "$work/game/setup.zb"  # no music
 cd "$work/game"
 
-# Starts the editor on a level; its standard output (what the status line says) in $out.
+# Starts the editor on a level with $window_options; its standard output (what the status
+# line says) in $out.
+window_options="--no-aspect --scale 2"
 open_editor() {
   out="$work/$(basename "$1").out"
-  "$edit" --no-aspect --scale 2 --pack "$work/game/pack.zb" "$1" >"$out" 2>"$out.err" &
+  # shellcheck disable=SC2086
+  "$edit" $window_options --pack "$work/game/pack.zb" "$1" >"$out" 2>"$out.err" &
   game_pid=$!
   window=
   i=0
@@ -193,4 +197,13 @@ xdotool key ctrl+s
 expect_said "saved shipped.lvl"
 close_editor
 cmp shipped.lvl "$shipped" || fail "saved unchanged, $shipped changed"
+
+# 4. The window as the game's settings set it, without options.
+mkdir -p "$XDG_CONFIG_HOME/zabrik"
+printf '[window]\nscale = 1\naspect = false\n' >"$XDG_CONFIG_HOME/zabrik/zabrik.toml"
+window_options=
+open_editor shipped.lvl
+size=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
+[ "$size" = "320x200" ] || fail "zabrik.toml's window of 320x200 opened as $size"
+close_editor
 echo "editor window passed"
