@@ -25,7 +25,7 @@ constexpr KeyBinding ctrl(char letter, Command c) {
 const KeyRow kKeys[] = {
     {"left button", "paints the chosen tile; a drag paints a line"},
     {"right button", "picks the tile under the pointer"},
-    {"wheel, tile bar", "chooses a tile"},
+    {"wheel, tile bar", "chooses a tile; pointing at the bar names its tiles"},
     {"middle button", "a drag selects a rectangle of cells"},
     {"arrows",
      "moves the cell cursor",
@@ -75,6 +75,7 @@ const KeyRow kKeys[] = {
     {"F8",
      "shows the pack: Up, Down choose a level, PgUp, PgDn move it, Del twice removes it",
      {scan(kScanF8, C::PackView)}},
+    {"G", "shows or hides the grid of cells", {character('g', C::Grid), character('G', C::Grid)}},
     {"F1", "shows these keys", {scan(kScanF1, C::Help)}},
     {"F10", "leaves (twice within 3 s when changes are unsaved)", {scan(kScanF10, C::Quit)}},
 };

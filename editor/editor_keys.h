@@ -43,6 +43,7 @@ enum class Command : uint8_t {
     Flip,
     ShowRoute,
     PackView,
+    Grid,
     Restore,
     Help,
     Quit,

@@ -34,6 +34,7 @@ constexpr double kProgressSeconds = 0.5;
 
 constexpr double kQuitSeconds = 3;       // a first F10 with unsaved changes asks this long
 constexpr double kAutosaveSeconds = 60;  // unsaved changes are kept this often
+constexpr double kBriefSeconds = 3;      // then the verdict is back in the status line
 constexpr int kSheetRows = 23;           // text rows of a sheet, above its hint
 
 // The palette index nearest to a colour, 6-bit levels.
@@ -68,6 +69,7 @@ EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack,
     bright_ = nearest_colour(pf_, 63, 63, 63);
     mark_ = nearest_colour(pf_, 63, 0, 0);
     chosen_ = nearest_colour(pf_, 63, 63, 0);
+    dim_ = nearest_colour(pf_, 24, 24, 24);
     after_change();
     if (session_.problems().empty())
         say(file_name(session_.document().path()) + ": F1 shows the keys");
@@ -127,8 +129,9 @@ void EditorWindow::forget_rescue() {
     rescue_offered_ = false;
 }
 
-void EditorWindow::say(const std::string& message, bool echo) {
+void EditorWindow::say(const std::string& message, bool echo, bool brief) {
     status_ = message;
+    status_brief_ = brief;
     status_since_ = pf_.timer_seconds();
     status_shown_ = 0;
     if (echo) said_ << "zabrik-edit: " << message << std::endl;
@@ -183,9 +186,19 @@ void EditorWindow::draw_status() {
 
 // Marks what the game draws as backdrop but is more: the start, where the figure enters,
 // and a boost.
-void EditorWindow::draw_marker(int tile, float x, float y) {
+void EditorWindow::draw_marker(int tile, float x, float y, bool in_bar) {
     const TileRow* row = tile_row(tile);
     if (!row) return;
+    // The bar's two patrollers look alike: an arrow tells their directions apart.
+    if (in_bar &&
+        (row->effect == TileEffect::PatrollerLeft || row->effect == TileEffect::PatrollerRight)) {
+        const float c = float(bright_), tip = row->effect == TileEffect::PatrollerLeft ? 3 : 13;
+        const float back = row->effect == TileEffect::PatrollerLeft ? 6 : 10;
+        pf_.draw_line(x + 3, y + 14, x + 13, y + 14, c);
+        pf_.draw_line(x + tip, y + 14, x + back, y + 12, c);
+        pf_.draw_line(x + tip, y + 14, x + back, y + 15, c);
+        return;
+    }
     if (row->effect == TileEffect::Start) {
         put_bank_image(g_, BankImage::Stand, x, y);
     } else if (row->extra == CellExtra::Boost) {
@@ -205,7 +218,7 @@ void EditorWindow::draw_brush(int index, float x, float y) {
     if (!b.overlay) {
         const TileRow* row = tile_row(b.tile);
         for (int i = 0; i < row->image_count; ++i) put(row->images[i]);
-        draw_marker(b.tile, x, y);
+        draw_marker(b.tile, x, y, true);
         return;
     }
     if (const OverlayRow* o = overlay_row(b.digit)) {
@@ -226,6 +239,26 @@ void EditorWindow::draw_tile_bar() {
         if (index == session_.brush())
             pf_.draw_box(kBarX, y, kScreenWidth - 1, y + kCell - 1, float(bright_));
     }
+    // More tiles above or below: a notch at that end of the bar.
+    const float mid = kBarX + kCell / 2.0f, bottom = kStatusY - 1;
+    if (bar_top_ > 0) pf_.draw_line(mid - 3, 3, mid + 3, 3, float(chosen_));
+    if (bar_top_ > 0) pf_.draw_line(mid - 2, 2, mid + 2, 2, float(chosen_));
+    if (bar_top_ > 0) pf_.draw_line(mid, 0, mid, 1, float(chosen_));
+    if (bar_top_ + kBarSlots < int(tile_bar().size())) {
+        pf_.draw_line(mid - 3, bottom - 3, mid + 3, bottom - 3, float(chosen_));
+        pf_.draw_line(mid - 2, bottom - 2, mid + 2, bottom - 2, float(chosen_));
+        pf_.draw_line(mid, bottom - 1, mid, bottom, float(chosen_));
+    }
+}
+
+void EditorWindow::draw_grid() {
+    const float left = float(kFirstInteriorColumn * kCell), top = float(kFirstInteriorRow * kCell);
+    const float right = float((kLastInteriorColumn + 1) * kCell) - 1,
+                bottom = float((kLastInteriorRow + 1) * kCell) - 1;
+    for (int c = kFirstInteriorColumn + 1; c <= kLastInteriorColumn; ++c)
+        pf_.draw_line(float(c * kCell), top, float(c * kCell), bottom, float(dim_));
+    for (int r = kFirstInteriorRow + 1; r <= kLastInteriorRow; ++r)
+        pf_.draw_line(left, float(r * kCell), right, float(r * kCell), float(dim_));
 }
 
 void EditorWindow::draw_sheet() {
@@ -362,6 +395,7 @@ void EditorWindow::draw() {
     for (int c = kFirstInteriorColumn; c <= kLastInteriorColumn; ++c)
         for (int r = kFirstInteriorRow; r <= kLastInteriorRow; ++r)
             draw_marker(d.tile(c, r), float(c * kCell), float(r * kCell));
+    if (grid_) draw_grid();
     for (int c = kFirstInteriorColumn - 1; c <= kLastInteriorColumn + 1; ++c) {
         for (int r = kFirstInteriorRow - 1; r <= kLastInteriorRow + 1; ++r) {
             if (!session_.marked(c, r)) continue;
@@ -426,13 +460,14 @@ void EditorWindow::set_brush(int index) {
     const int b = session_.brush();
     if (b < bar_top_) bar_top_ = b;
     if (b >= bar_top_ + kBarSlots) bar_top_ = b - kBarSlots + 1;
-    const Brush& brush = tile_bar()[b];
-    if (!brush.overlay) {
-        say(std::string("tile: ") + tile_row(brush.tile)->name);
-    } else {
-        say(brush.digit == kNoOverlay ? std::string("overlay: none")
-                                      : std::string("overlay: ") + brush.digit);
-    }
+    say(brush_name(b), true, true);
+}
+
+std::string EditorWindow::brush_name(int index) const {
+    const Brush& brush = tile_bar()[index];
+    if (!brush.overlay) return std::string("tile: ") + tile_row(brush.tile)->name;
+    return brush.digit == kNoOverlay ? std::string("overlay: none")
+                                     : std::string("overlay: ") + brush.digit;
 }
 
 void EditorWindow::on_mouse(const MouseEvent& e) {
@@ -447,6 +482,11 @@ void EditorWindow::on_mouse(const MouseEvent& e) {
     if (floating_ && in_playfield) {
         float_column_ = column;
         float_row_ = row;
+    }
+    const int hovered = on_bar && bar_top_ + row < int(tile_bar().size()) ? bar_top_ + row : -1;
+    if (hovered != hovered_) {
+        hovered_ = hovered;
+        if (hovered >= 0) say(brush_name(hovered), false, true);
     }
     switch (e.kind) {
         case MouseEvent::Kind::Press:
@@ -943,6 +983,9 @@ bool EditorWindow::on_command(Command command) {
         case Command::PackView:
             open_pack_view();
             break;
+        case Command::Grid:
+            grid_ = !grid_;
+            break;
         case Command::Help: {
             std::vector<std::string> lines = {"zabrik-edit: the keys"};
             for (std::string& l : key_help_lines(kStatusColumns)) lines.push_back(std::move(l));
@@ -989,6 +1032,8 @@ void EditorWindow::run() {
             if (!on_key(key)) return;
         follow_search();
         autosave();
+        if (status_brief_ && (t0 - status_since_ >= kBriefSeconds || t0 < status_since_))
+            say(verdict_, false);
         const std::size_t line =
             status_page(wrap_text(status_, kStatusColumns).size(), t0 - status_since_);
         if (line != status_shown_) {

@@ -36,7 +36,7 @@ class EditorWindow {
     void change_pack(PackContents changed, std::size_t at, const std::string& what);
     void draw_tile_bar();
     void draw_brush(int index, float x, float y);
-    void draw_marker(int tile, float x, float y);
+    void draw_marker(int tile, float x, float y, bool in_bar = false);
     void draw_block();
     void select_to_cursor();
     void on_mouse(const MouseEvent& e);
@@ -45,7 +45,10 @@ class EditorWindow {
     void on_entry_key(const std::string& key);
     void finish_entry();
     void after_change();
-    void say(const std::string& message, bool echo = true);
+    // A brief message gives the status line back to the checker's verdict after a while.
+    void say(const std::string& message, bool echo = true, bool brief = false);
+    std::string brush_name(int index) const;
+    void draw_grid();
     void show_sheet(std::vector<std::string> lines);
     void follow_search();
     void play(const PortRecord* route, const char* what, RouteEnd end = RouteEnd::Stops);
@@ -66,7 +69,8 @@ class EditorWindow {
     std::string pack_;
     std::ostream& said_;
     Game g_;
-    int bright_ = 15, mark_ = 4, chosen_ = 14;  // palette indices found in the game's palette
+    // Palette indices found in the game's palette.
+    int bright_ = 15, mark_ = 4, chosen_ = 14, dim_ = 8;
     int bar_top_ = 0;
     bool left_down_ = false;
     bool middle_down_ = false;
@@ -77,6 +81,9 @@ class EditorWindow {
     double quit_armed_at_ = -1;  // when the first F10 asked; -1: not armed
     std::string status_;
     double status_since_ = 0;
+    bool status_brief_ = false;
+    int hovered_ = -1;  // the tile bar's entry under the pointer
+    bool grid_ = false;
     std::size_t status_shown_ = 0;  // the line of a long message on the screen
     std::vector<uint8_t> status_strip_ = std::vector<uint8_t>(image_bytes(kScreenWidth, 8));
     std::string verdict_;  // the checker's, as last said

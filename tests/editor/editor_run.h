@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "editor/edit_session.h"
 #include "editor/editor_window.h"
@@ -22,8 +23,9 @@
 namespace zbtest {
 
 struct EditorOutcome {
-    bool left = false;  // by F10, not at the tick limit
-    std::string said;   // the status line's messages, a line each
+    bool left = false;            // by F10, not at the tick limit
+    std::string said;             // the status line's messages, a line each
+    std::vector<uint8_t> screen;  // the last picture, 320 x 200 palette indices
 };
 
 class EditorFolder {
@@ -83,6 +85,7 @@ class EditorFolder {
         } catch (const zb::RunStopped&) {
         }
         out.said = said.str();
+        out.screen.assign(pf.screen(), pf.screen() + zb::kScreenWidth * zb::kScreenHeight);
         return out;
     }
 

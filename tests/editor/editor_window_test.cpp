@@ -453,3 +453,28 @@ TEST(EditorWindow, F11TriesTheLevelFromTheCursorAndKeepsNothingAsAProof) {
     paint(s, "block_a", s.cursor_column(), s.cursor_row());
     EXPECT_TRUE(said(folder.run(s, "5 tap F11\n", 20), "its cell is solid"));
 }
+
+TEST(EditorWindow, WhatTheGameDrawsAsBackdropIsMarkedAndTheGridShowsOnG) {
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+    paint(s, "start", 5, 5);
+    paint(s, "boost", 7, 5);
+    // The cursor away from the cells looked at.
+    s.move_cursor(16, 9);
+    const auto cell = [](const std::vector<uint8_t>& screen, int column, int row) {
+        std::vector<uint8_t> pixels;
+        for (int y = 2; y < 15; ++y)
+            for (int x = 2; x < 15; ++x)
+                pixels.push_back(
+                    screen[std::size_t((row * 16 + y) * zb::kScreenWidth + column * 16 + x)]);
+        return pixels;
+    };
+    const auto plain = folder.run(s, "", 10);
+    EXPECT_NE(cell(plain.screen, 5, 5), cell(plain.screen, 9, 5));  // the start
+    EXPECT_NE(cell(plain.screen, 7, 5), cell(plain.screen, 9, 5));  // the boost
+    EXPECT_NE(cell(plain.screen, 5, 5), cell(plain.screen, 7, 5));
+    const auto grid = folder.run(s, "3 tap G\n", 10);
+    const std::size_t on_line = std::size_t(3 * 16 * zb::kScreenWidth + 9 * 16 + 8);
+    EXPECT_NE(grid.screen[on_line], plain.screen[on_line]);
+    EXPECT_EQ(cell(grid.screen, 9, 5), cell(plain.screen, 9, 5));  // inside a cell: no line
+}
