@@ -136,6 +136,37 @@ std::string storm_midi() {
            bytes({0, 0, 0, int(track.size())}) + track;
 }
 
+// Bytes of sound the driver has written into its WAV file so far.
+std::uintmax_t wav_bytes(const std::filesystem::path& wav) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(wav, error);
+    return error ? 0 : size;
+}
+
+// The bytes a second of sound takes in a WAV file: its header's byte rate.
+uint32_t wav_byte_rate(const std::filesystem::path& wav) {
+    std::ifstream in(wav, std::ios::binary);
+    unsigned char header[32] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (in.gcount() < 32) return 0;
+    return uint32_t(header[28] | header[29] << 8 | header[30] << 16 | uint32_t(header[31]) << 24);
+}
+
+// Waits until the driver has rendered `seconds` more sound into `wav` than it held at the
+// call: so much of the music has played, however slowly the machine runs. False after ten
+// seconds of wall time without it.
+bool rendered_more(const std::filesystem::path& wav, double seconds) {
+    const auto deadline = Clock::now() + 10s;
+    const std::uintmax_t from = wav_bytes(wav);
+    uint32_t rate = 0;
+    while (rate == 0 || wav_bytes(wav) < from + std::uintmax_t(seconds * rate)) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+        rate = wav_byte_rate(wav);
+    }
+    return true;
+}
+
 // The slowest of a few round trips of `r` on one connection.
 Clock::duration slowest_answer(const Raw& raw, const Request& r) {
     Clock::duration slowest{};
@@ -149,9 +180,9 @@ Clock::duration slowest_answer(const Raw& raw, const Request& r) {
 
 class EventStorm : public ::testing::TestWithParam<bool> {
   protected:
-    // Starts the storm of MIDI (true) or FM (false) and lets it run for a while.
+    // Starts the storm of MIDI (true) or FM (false) and lets a quarter second of it play.
     void start_storm() {
-        ASSERT_EQ(d.start().status, 0);
+        ASSERT_EQ(d.start({"--output", "wav:" + wav.string()}).status, 0);
         // What starting each program costs on this machine with the driver idle: the storm may
         // add at most 100 ms to it (a loaded machine or a sanitizer build starts them slowly).
         sbsim_idle = d.sbsim({"status"}).took;
@@ -174,11 +205,12 @@ class EventStorm : public ::testing::TestWithParam<bool> {
                                        sbsim::protocol::EntryFunction::repeat, 0xFFFF)));
             ASSERT_TRUE(ask(raw, function(Function::midi_play)));
         }
-        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(rendered_more(wav, 0.25)) << "the driver renders no sound during the storm";
         EXPECT_NE(d.sbsim({"status"}).out.find("playing STORM."), std::string::npos);
     }
 
     PrivateDriver d;
+    const std::filesystem::path wav = d.work() / "storm.wav";
     bool midi = false;
     Clock::duration sbsim_idle{};
     Clock::duration music_idle{};
@@ -250,8 +282,10 @@ TEST(CrowdedSocket, EverySlotBusyIsToldFromNoDriver) {
         stalled.push_back(std::make_unique<Raw>(d));
         ASSERT_TRUE(stalled.back()->send_bytes({whole.begin(), whole.begin() + 6}));
     }
-    std::this_thread::sleep_for(200ms);  // every half request has arrived
-    const auto busy = d.sbsim({"status"});
+    // Busy once the driver has taken in every half request; until then a status gets a slot.
+    RunResult busy = d.sbsim({"status"});
+    for (const auto deadline = Clock::now() + 10s; busy.status == 0 && Clock::now() < deadline;)
+        busy = d.sbsim({"status"});
     EXPECT_EQ(busy.status, 4);
     EXPECT_EQ(busy.out, "sbsim: installed, but busy\n");
     stalled.clear();
