@@ -21,12 +21,12 @@ game_pid=$!
 
 find_window
 
-# Waits until the window shows the reference, within `allowed` differing pixels (the menu's
-# walking cursor and the level's sparkle keep moving).
-expect_screen() {
-  name=$1 allowed=$2
+# Whether the window shows the reference within `allowed` differing pixels (the menu's walking
+# cursor and the level's sparkle keep moving), looking `tries` times a quarter second apart.
+shows_screen() {
+  name=$1 allowed=$2 tries=$3
   i=0
-  while [ $i -lt 40 ]; do
+  while [ $i -lt "$tries" ]; do
     import -window "$window" "$work/shot.png" 2>/dev/null &&
       convert "$work/shot.png" -filter point -resize '320x200!' "$work/$name.png" &&
       differ=$(compare -metric AE "$work/$name.png" "$screens/$name.png" null: 2>&1) &&
@@ -36,22 +36,40 @@ expect_screen() {
     sleep 0.25
     i=$((i + 1))
   done
-  cp "$work/shot.png" "/tmp/window_walk_$name.png" 2>/dev/null
-  fail "$name: $differ pixels differ from $screens/$name.png (window kept in /tmp/window_walk_$name.png)"
+  return 1
+}
+
+not_shown() {
+  cp "$work/shot.png" "/tmp/window_walk_$1.png" 2>/dev/null
+  fail "$1: $differ pixels differ from $screens/$1.png (window kept in /tmp/window_walk_$1.png)"
+}
+
+# Waits until the window shows the reference, for ten seconds at most.
+expect_screen() {
+  shows_screen "$1" "$2" 40 || not_shown "$1"
+}
+
+# Presses KEY until the window shows the reference: Space acts only once the gliding cursor
+# rests on an item, whenever that is on a loaded machine.
+press_until() {
+  key=$1 name=$2 allowed=$3
+  n=0
+  while [ $n -lt 15 ]; do
+    press "$key"
+    shows_screen "$name" "$allowed" 2 && return 0
+    n=$((n + 1))
+  done
+  not_shown "$name"
 }
 
 press a                # the title finishes without its delays
 expect_screen title 0
 press Return           # ends the key wait
 expect_screen menu 300
-press Down
-sleep 1.5
-press space
-expect_screen help 0
-press Return
-sleep 1.5
-press space
-expect_screen level 640
+press Down             # the cursor glides down to "Quick help"
+press_until space help 0
+press Return           # back in the menu, the cursor glides up to "Start game"
+press_until space level 640
 press F10
 
 wait_for_game 50
