@@ -81,6 +81,28 @@ bool to_number(std::string_view text, Number& value) {
     return ec == std::errc{} && ptr == end && !text.empty();
 }
 
+// Decimal notation as from_chars reads it (no blanks, no '+', no hexadecimal), through strtod:
+// the page's library has no from_chars for floating point.
+bool to_number(std::string_view text, double& value) {
+    std::size_t i = text.starts_with('-') ? 1 : 0, digits = 0;
+    auto skip_digits = [&] {
+        std::size_t n = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++n;
+        return n;
+    };
+    digits += skip_digits();
+    if (i < text.size() && text[i] == '.') ++i, digits += skip_digits();
+    if (digits > 0 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (skip_digits() == 0) return false;
+    }
+    if (digits == 0 || i != text.size()) return false;
+    const std::string copy(text);
+    value = std::strtod(copy.c_str(), nullptr);
+    return true;
+}
+
 }  // namespace
 
 ParsedOptions parse_options(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

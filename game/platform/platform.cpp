@@ -1,6 +1,6 @@
 #include "game/platform/platform.h"
 
-#include <bit>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -112,7 +112,9 @@ std::string Platform::wait_for_key() {
 // ---- random numbers ----
 
 void Platform::seed_random(float x) {
-    const uint64_t bits = std::bit_cast<uint64_t>(double(x));
+    const double wide = x;
+    uint64_t bits;
+    std::memcpy(&bits, &wide, sizeof bits);  // std::bit_cast, which the page's library lacks
     const uint32_t upper = uint32_t(bits >> 32);
     const uint32_t folded = (upper >> 16) ^ (upper & 0xFFFF);
     state_->random_state = (state_->random_state & 0xFF) | (folded << 8);
