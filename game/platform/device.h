@@ -43,6 +43,9 @@ class Device {
     // A message for the player (a warning, a saved screenshot), already on standard error: a
     // window shows it for a few seconds over the picture.
     virtual void tell_player(const std::string& /*message*/) {}
+    // The game has ended with `exit_status`: a device that stays on screen after it (the
+    // page) shows the last picture, which is the text screen the game left.
+    virtual void finish(const Platform&, int /*exit_status*/) {}
 };
 
 }  // namespace zb

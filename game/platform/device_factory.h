@@ -10,8 +10,8 @@
 
 namespace zb {
 
-// The headless device with --headless, else a window. nullptr with `error` when no window
-// can be opened (no display); SDL is never touched in a headless run.
+// The headless device with --headless, else a window (in a browser, the page). nullptr with
+// `error` when no window can be opened (no display); SDL is never touched in a headless run.
 std::unique_ptr<Device> make_device(const Options& options, Harness& harness, std::string& error);
 
 }  // namespace zb

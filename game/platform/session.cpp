@@ -97,6 +97,7 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
         remember_window(*settings, device->window_changes());
         if (settings->changed() && !settings->save(error)) std::cerr << "zabrik: " << error << '\n';
     }
+    device->finish(platform, status);
     trace_file.close();
     std::cout << platform.text_screen() << std::flush;
     return status;
