@@ -3,12 +3,15 @@
 # then, where clang is installed, a short run of every fuzz target over its corpus.
 set -eu
 cd "$(dirname "$0")"
-scripts/deps.sh test
+scripts/deps.sh test web
 jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZB_WERROR=ON \
-  -DZB_BUILD_TESTS=ON -DZB_BUILD_BENCHMARKS=ON
+  -DZB_BUILD_TESTS=ON -DZB_BUILD_BENCHMARKS=ON -DZB_WEB_JOBS="$jobs"
 cmake --build build -j"$jobs"
+# The page, from this build's data, and what its tests drive Chromium with.
+cmake --build build --target web
+npm ci --no-audit --no-fund --loglevel=error
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -LE soak
 # The driver's soak on its own, so that its figures show.
 build/tests/soak/driver_soak

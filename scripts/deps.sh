@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, or says how to.
-# Usage: scripts/deps.sh build|test
+# Usage: scripts/deps.sh build|test|web...
 set -eu
 
 build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libadplug-dev libfluidsynth-dev \
@@ -12,12 +12,19 @@ libtomlplusplus-dev libsystemd-dev timgm6mb-soundfont console-setup-linux"
 test_pkgs="libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick openbox \
 openttd-openmsx clang-format clang libclang-rt-14-dev help2man man-db desktop-file-utils \
 appstream lintian dpkg-dev systemd util-linux"
+# The page (the `web` target, ./play.sh --web) and its tests in headless Chromium; npm installs
+# the test driver from package-lock.json.
+web_pkgs="emscripten node-acorn nodejs chromium"
 
-case "${1:-build}" in
-  build) wanted="$build_pkgs" ;;
-  test) wanted="$build_pkgs $test_pkgs" ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
-esac
+wanted=""
+for set in "${@:-build}"; do
+  case "$set" in
+    build) wanted="$wanted $build_pkgs" ;;
+    test) wanted="$wanted $build_pkgs $test_pkgs" ;;
+    web) wanted="$wanted $web_pkgs" ;;
+    *) echo "usage: $0 build|test|web..." >&2; exit 2 ;;
+  esac
+done
 
 missing=""
 for p in $wanted; do
@@ -25,6 +32,10 @@ for p in $wanted; do
     missing="$missing $p"
   fi
 done
+# Node.js from elsewhere than Debian may bring its own npm, which Debian's would conflict with.
+case " $wanted " in
+  *" nodejs "*) command -v npm >/dev/null 2>&1 || missing="$missing npm" ;;
+esac
 [ -z "$missing" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
