@@ -152,6 +152,8 @@ void read_keys(SettingsFile& file, Controls& controls) {
             file.warn(name.source(), "'" + std::string(name.str()) + "' is not a key of the game");
             continue;
         }
+        // A named copy: clang before 16 cannot capture a structured binding.
+        const std::string key_name(name.str());
         auto bind = [&](const toml::node& host) {
             const auto* host_name = host.as_string();
             const SDL_Scancode code = host_name ? SDL_GetScancodeFromName(host_name->get().c_str())
@@ -161,7 +163,7 @@ void read_keys(SettingsFile& file, Controls& controls) {
             else if (is_window_key(code))
                 file.warn(host.source(), "'" + host_name->get() +
                                              "' is the window's own key; it cannot stand for " +
-                                             std::string(name.str()));
+                                             key_name);
             else
                 controls.keys.push_back({code, key});
         };
