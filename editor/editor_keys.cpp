@@ -56,6 +56,7 @@ const KeyRow kKeys[] = {
     {"R",
      "takes back changes an earlier run left unsaved in FILE~ (offered at the start)",
      {character('r', C::Restore), character('R', C::Restore)}},
+    {"Ctrl+O", "lists the levels opened lately; a digit opens one", {ctrl('O', C::Recent)}},
     {"Ctrl+P",
      "puts the level into the pack with its proof: a route of F5 or a play kept with K",
      {ctrl('P', C::IntoPack)}},

@@ -43,6 +43,7 @@ enum class Command : uint8_t {
     Flip,
     ShowRoute,
     PackView,
+    Recent,
     Grid,
     Restore,
     Help,

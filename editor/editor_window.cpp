@@ -8,6 +8,7 @@
 
 #include "common/regular_file.h"
 #include "editor/pack_file.h"
+#include "editor/recent_files.h"
 #include "editor/status_text.h"
 #include "editor/unsaved_work.h"
 #include "game/assets/image_bank.h"
@@ -624,6 +625,7 @@ void EditorWindow::save_as(const std::string& name) {
         return;
     }
     forget_rescue();
+    if (!note_recent_file(target.string(), error)) said_ << "zabrik-edit: " << error << '\n';
     const auto n = session_.problems().size();
     say("saved as " + target.string() +
         (n ? " (a draft, " + std::to_string(n) + " problems)" : ""));
@@ -790,6 +792,38 @@ void EditorWindow::play_from_cursor() {
         " frames (a try, never a proof)");
 }
 
+void EditorWindow::show_recent() {
+    recent_.clear();
+    for (const std::string& path : recent_files())
+        if (path != session_.document().path()) recent_.push_back(path);
+    if (recent_.empty()) {
+        say("no other level opened lately");
+        return;
+    }
+    std::vector<std::string> lines = {"Levels opened lately: a digit opens one"};
+    for (std::size_t i = 0; i < recent_.size() && i < 10; ++i) {
+        const std::string& p = recent_[i];
+        // The end of a long path says most.
+        const std::size_t room = kStatusColumns - 2;
+        lines.push_back(std::to_string(i) + " " +
+                        (p.size() > room ? "~" + p.substr(p.size() - room + 1) : p));
+    }
+    show_sheet(lines);
+}
+
+bool EditorWindow::open_recent(std::size_t index) {
+    const std::string path = recent_[index];
+    LevelDocument probe;
+    std::string error;
+    if (!LevelDocument::open(path, probe, error)) {
+        say("not opened: " + error);
+        return true;
+    }
+    if (leave("Ctrl+O and " + std::to_string(index))) return true;
+    next_level_ = path;
+    return false;
+}
+
 void EditorWindow::keep_play() {
     if (!last_play_proves_ || last_play_item_ != session_.document().item()) {
         say("no play to keep: complete the level in F9, without a restart");
@@ -800,15 +834,15 @@ void EditorWindow::keep_play() {
     say("this play is the level's proof: Ctrl+P puts the level into " + file_name(pack_));
 }
 
-bool EditorWindow::leave() {
+bool EditorWindow::leave(const std::string& again) {
     if (!session_.modified()) return false;
     const double now = pf_.timer_seconds();
     const bool armed =
         quit_armed_at_ >= 0 && now >= quit_armed_at_ && now - quit_armed_at_ < kQuitSeconds;
     if (!armed) {
         quit_armed_at_ = now;
-        say("unsaved changes: F10 again within 3 s leaves them in " +
-            file_name(session_.document().path()) + "~; Ctrl+S saves");
+        say("unsaved changes: " + again + " again within 3 s leaves them in " +
+            file_name(rescue_path(session_.document().path())) + "; Ctrl+S saves");
         return true;
     }
     quit_armed_at_ = -1;
@@ -983,6 +1017,9 @@ bool EditorWindow::on_command(Command command) {
         case Command::PackView:
             open_pack_view();
             break;
+        case Command::Recent:
+            show_recent();
+            break;
         case Command::Grid:
             grid_ = !grid_;
             break;
@@ -993,7 +1030,7 @@ bool EditorWindow::on_command(Command command) {
             break;
         }
         case Command::Quit:
-            return leave();
+            return leave("F10");
     }
     return true;
 }
@@ -1004,6 +1041,14 @@ bool EditorWindow::on_key(const std::string& key) {
     if (pack_view_) {
         on_pack_key(key);
         return true;
+    }
+    if (!sheet_.empty() && !recent_.empty()) {
+        sheet_.clear();
+        const std::size_t index = std::size_t(key[0] - '0');
+        const bool digit = key[0] >= '0' && key[0] <= '9' && index < recent_.size();
+        const bool stay = !digit || open_recent(index);
+        recent_.clear();
+        return stay;
     }
     if (!sheet_.empty()) {
         const bool more = key == " " || (key[0] == 0 && key[1] == char(kScanPgDn));
@@ -1020,16 +1065,16 @@ bool EditorWindow::on_key(const std::string& key) {
     }
     const Command command = command_of(key);
     // The question of a first F10 lasts until the next key.
-    if (command != Command::Quit) quit_armed_at_ = -1;
+    if (command != Command::Quit && command != Command::Recent) quit_armed_at_ = -1;
     return on_command(command);
 }
 
-void EditorWindow::run() {
+std::string EditorWindow::run() {
     for (;;) {
         const float t0 = pf_.timer_seconds();
         while (auto m = pf_.poll_mouse()) on_mouse(*m);
         for (std::string key = pf_.poll_key(); !key.empty(); key = pf_.poll_key())
-            if (!on_key(key)) return;
+            if (!on_key(key)) return next_level_;
         follow_search();
         autosave();
         if (status_brief_ && (t0 - status_since_ >= kBriefSeconds || t0 < status_since_))

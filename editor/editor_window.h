@@ -21,8 +21,9 @@ class EditorWindow {
     EditorWindow(Platform& pf, EditSession& session, std::string pack,
                  std::ostream& said = std::cout);
     // Until F10: at once when everything is saved, else twice, the changes kept beside the
-    // level. A closed window throws QuitRequested.
-    void run();
+    // level. "" then, or the level to open next (Ctrl+O). A closed window throws
+    // QuitRequested.
+    std::string run();
 
   private:
     enum class Entry { None, Title, Comment, SaveAs };
@@ -54,7 +55,9 @@ class EditorWindow {
     void play(const PortRecord* route, const char* what, RouteEnd end = RouteEnd::Stops);
     void keep_play();
     void play_from_cursor();
-    bool leave();
+    bool leave(const std::string& again);
+    void show_recent();
+    bool open_recent(std::size_t index);  // false: leave for it
     void autosave();
     void restore();
     void forget_rescue();
@@ -90,6 +93,8 @@ class EditorWindow {
     // A sheet of text over the whole window (F1, F4): its lines and the first one shown.
     std::vector<std::string> sheet_;
     std::size_t sheet_top_ = 0;
+    std::vector<std::string> recent_;  // shown on the sheet, a digit opens one
+    std::string next_level_;
     // The pack view (F8): the pack as read, the level chosen, a first Del.
     bool pack_view_ = false;
     PackContents pack_contents_;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/regular_file.h"
 #include "game/levels/tile_map.h"
 #include "tools/levels/level_source.h"
 
@@ -53,6 +54,25 @@ LevelDocument LevelDocument::blank(const std::string& path) {
     std::string error;
     if (!parse(path, text, d, error)) throw std::logic_error(error);
     return d;
+}
+
+bool LevelDocument::open(const std::string& path, LevelDocument& out, std::string& error) {
+    std::error_code ec;
+    const bool there = std::filesystem::exists(path, ec);
+    if (ec) {
+        error = "cannot read " + path + ": " + ec.message();
+        return false;
+    }
+    if (!there) {
+        out = blank(path);
+        return true;
+    }
+    std::string text;
+    if (!files::read_regular_file(path, text, error)) {
+        error = "cannot read " + path + ": " + error;
+        return false;
+    }
+    return parse(path, text, out, error);
 }
 
 bool LevelDocument::parse(const std::string& path, const std::string& text, LevelDocument& out,

@@ -27,6 +27,9 @@ class LevelDocument {
   public:
     // A new level: an empty sky inside the frame, titled after the file name.
     static LevelDocument blank(const std::string& path);
+    // The level in the file at `path`, or a blank one when there is none; false with the
+    // reason when the file cannot be read or is no level source.
+    static bool open(const std::string& path, LevelDocument& out, std::string& error);
     // False with "path:line: what" when the text is no level source.
     static bool parse(const std::string& path, const std::string& text, LevelDocument& out,
                       std::string& error);

@@ -11,6 +11,7 @@
 #include "editor/edit_session.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_window.h"
+#include "editor/recent_files.h"
 #include "editor/unsaved_work.h"
 #include "game/file_names.h"
 #include "game/platform/device.h"
@@ -149,20 +150,18 @@ int main(int argc, char** argv) {
     std::error_code ec;
     level_path = fs::absolute(level_path, ec).string();
     if (ec) return cannot("use " + level_path, ec);
-    pack_path = pack_path.empty() ? (fs::path(level_path).parent_path() / "pack.zb").string()
-                                  : fs::absolute(pack_path, ec).string();
+    const bool pack_given = !pack_path.empty();
+    if (pack_given) pack_path = fs::absolute(pack_path, ec).string();
     if (ec) return cannot("use " + pack_path, ec);
+    // The pack beside the level, unless one was named.
+    auto pack_for = [&](const std::string& level) {
+        return pack_given ? pack_path : (fs::path(level).parent_path() / "pack.zb").string();
+    };
 
-    editor::LevelDocument document = editor::LevelDocument::blank(level_path);
-    const bool level_there = fs::exists(level_path, ec);
-    if (ec) return cannot("read " + level_path, ec);
-    if (level_there) {
-        std::string text, error;
-        if (!files::read_regular_file(level_path, text, error)) {
-            std::cerr << "zabrik-edit: cannot read " << level_path << ": " << error << '\n';
-            return 1;
-        }
-        if (!editor::LevelDocument::parse(level_path, text, document, error)) {
+    editor::LevelDocument document;
+    {
+        std::string error;
+        if (!editor::LevelDocument::open(level_path, document, error)) {
             std::cerr << "zabrik-edit: " << error << '\n';
             return 1;
         }
@@ -200,19 +199,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     Platform platform(*device);
-    editor::EditSession session(std::move(document));
+    auto session = std::make_unique<editor::EditSession>(std::move(document));
     // However the editor ends, unsaved changes are kept, and it says where.
     auto keep_changes = [&] {
         std::string where;
-        if (!editor::keep_unsaved_work(session, where, error)) {
+        if (!editor::keep_unsaved_work(*session, where, error)) {
             std::cerr << "zabrik-edit: unsaved changes lost: " << error << '\n';
         } else if (!where.empty()) {
             std::cerr << "zabrik-edit: unsaved changes kept in " << where << '\n';
         }
     };
     try {
-        editor::EditorWindow window(platform, session, pack_path);
-        window.run();
+        // One level after another, as the list of recent levels (Ctrl+O) chooses them.
+        for (;;) {
+            if (!editor::note_recent_file(session->document().path(), error))
+                std::cerr << "zabrik-edit: " << error << '\n';
+            editor::EditorWindow window(platform, *session, pack_for(session->document().path()));
+            const std::string next = window.run();
+            if (next.empty()) break;
+            editor::LevelDocument opened;
+            if (!editor::LevelDocument::open(next, opened, error)) break;  // checked before
+            session = std::make_unique<editor::EditSession>(std::move(opened));
+        }
     } catch (const QuitRequested&) {
         keep_changes();  // the window was closed
     } catch (const std::exception& e) {

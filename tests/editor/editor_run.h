@@ -26,6 +26,7 @@ struct EditorOutcome {
     bool left = false;            // by F10, not at the tick limit
     std::string said;             // the status line's messages, a line each
     std::vector<uint8_t> screen;  // the last picture, 320 x 200 palette indices
+    std::string next;             // the level to open next
 };
 
 class EditorFolder {
@@ -80,7 +81,7 @@ class EditorFolder {
         EditorOutcome out;
         try {
             zb::editor::EditorWindow window(pf, session, path(pack), said);
-            window.run();
+            out.next = window.run();
             out.left = true;
         } catch (const zb::RunStopped&) {
         }

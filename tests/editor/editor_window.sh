@@ -16,6 +16,9 @@ shipped=$(realpath "$6")
 . "$(dirname "$0")/../shell/window_fixture.sh"
 need_tools Xvfb xdotool
 start_x_server
+# The list of recent levels goes where the test can see it, not into a home folder.
+XDG_STATE_HOME=$work/state
+export XDG_STATE_HOME
 mkdir -p "$work/game"
 for f in zbla.pix pal.stp; do cp "$run_dir/$f" "$work/game/"; done
 echo 0 > "$work/game/setup.zb"  # no music
@@ -206,4 +209,6 @@ open_editor shipped.lvl
 size=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
 [ "$size" = "320x200" ] || fail "zabrik.toml's window of 320x200 opened as $size"
 close_editor
+grep -qx "$work/game/shipped.lvl" "$XDG_STATE_HOME/zabrik/recent-levels" ||
+  fail "no shipped.lvl in the recent levels: $(cat "$XDG_STATE_HOME/zabrik/recent-levels")"
 echo "editor window passed"

@@ -9,6 +9,7 @@
 
 #include "editor/editor_keys.h"
 #include "editor/pack_file.h"
+#include "editor/recent_files.h"
 #include "editor/status_text.h"
 #include "editor_run.h"
 #include "game/levels/tile_map.h"
@@ -477,4 +478,34 @@ TEST(EditorWindow, WhatTheGameDrawsAsBackdropIsMarkedAndTheGridShowsOnG) {
     const std::size_t on_line = std::size_t(3 * 16 * zb::kScreenWidth + 9 * 16 + 8);
     EXPECT_NE(grid.screen[on_line], plain.screen[on_line]);
     EXPECT_EQ(cell(grid.screen, 9, 5), cell(plain.screen, 9, 5));  // inside a cell: no line
+}
+
+TEST(EditorWindow, CtrlOOpensALevelOpenedLatelyAndAsksAboutUnsavedChangesFirst) {
+    EditorFolder folder;
+    ScopedEnv state("XDG_STATE_HOME", folder.path("state"));
+    std::string error;
+    for (int k = 11; k >= 0; --k)
+        ASSERT_TRUE(note_recent_file(folder.path("l" + std::to_string(k) + ".lvl"), error));
+    ASSERT_TRUE(note_recent_file(folder.path("l3.lvl"), error));  // again: first, once
+    const auto list = recent_files();
+    ASSERT_EQ(list.size(), kRecentFiles);
+    EXPECT_EQ(list[0], folder.path("l3.lvl"));
+    EXPECT_EQ(list[1], folder.path("l0.lvl"));
+    EXPECT_EQ(std::count(list.begin(), list.end(), folder.path("l3.lvl")), 1);
+    EXPECT_EQ(list.back(), folder.path("l9.lvl"));
+
+    // The list leaves out the level open; 1 is l1.lvl then.
+    EditSession s(LevelDocument::blank(folder.path("l3.lvl")));
+    const auto opened = folder.run(s, ctrl_key(5, "O") + "10 tap 1\n", 30);
+    EXPECT_TRUE(opened.left);
+    EXPECT_EQ(opened.next, folder.path("l1.lvl"));
+
+    paint(s, "boot", 4, 4);
+    const std::string keys = ctrl_key(5, "O") + "10 tap 1\n";
+    const auto asked = folder.run(s, keys, 30);
+    EXPECT_FALSE(asked.left);
+    EXPECT_TRUE(said(asked, "unsaved changes: Ctrl+O and 1 again within 3 s")) << asked.said;
+    const auto again = folder.run(s, keys + ctrl_key(15, "O") + "20 tap 1\n", 40);
+    EXPECT_EQ(again.next, folder.path("l1.lvl")) << again.said;
+    EXPECT_EQ(folder.read("l3.lvl~"), s.document().text());
 }
