@@ -1,5 +1,6 @@
 // render_music FILE.cmf OUT.wav [SECONDS] [TRANSPOSE]: plays a CMF file on the driver's FM
-// engine as fast as it can and writes the sound, for authors to listen to and inspect.
+// engine as fast as it can and writes the sound as the driver plays it: through its mixer in
+// its 10 ms steps, the end rung out, or after SECONDS stopped with its fade.
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "sbsim/audio/mixer.h"
+#include "sbsim/audio/output.h"
+#include "sbsim/audio/paced_output.h"
 #include "sbsim/audio/wav_file.h"
 #include "sbsim/fm/fm_engine.h"
 
@@ -18,7 +22,7 @@ int main(int argc, char** argv) {
     }
     std::ifstream in(argv[1], std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    constexpr int rate = 48000;
+    constexpr int rate = sbsim::default_output_rate;
     auto engine = sbsim::make_fm_engine(rate);
     if (!engine->load(bytes)) {
         std::cerr << "render_music: " << argv[1] << " is not a playable CMF file\n";
@@ -32,17 +36,21 @@ int main(int argc, char** argv) {
         std::cerr << "render_music: SECONDS and TRANSPOSE are numbers\n";
         return 2;
     }
-    engine->play();
     sbsim::WavFile wav;
     if (!wav.open(argv[2], rate)) {
         std::cerr << "render_music: cannot write " << argv[2] << "\n";
         return 1;
     }
-    std::vector<float> block(2 * 4800);
-    for (double t = 0; t < seconds && engine->playing(); t += 0.1) {
-        std::fill(block.begin(), block.end(), 0.0f);
-        engine->render(block.data(), 4800);
-        wav.write(block.data(), 4800);
+    sbsim::Mixer mixer(rate);
+    mixer.add(engine.get());
+    engine->play();
+    const std::size_t step = rate / sbsim::paced_steps_per_second;
+    const auto limit = static_cast<uint64_t>(std::max(0.0, seconds) * rate);
+    std::vector<float> block(2 * step);
+    while (!mixer.idle()) {
+        if (engine->playing() && mixer.frames_rendered() >= limit) engine->stop();
+        mixer.render(block.data(), step);
+        wav.write(block.data(), step);
     }
     return 0;
 }
