@@ -27,6 +27,7 @@ bool WavFile::open(const std::string& path, int rate) {
     if (!file_) return false;
     rate_ = rate;
     frames_ = 0;
+    dither_ = {};
     write_header();
     return true;
 }
@@ -55,8 +56,13 @@ void WavFile::write(const float* stereo, std::size_t frames) {
     if (!file_) return;
     std::vector<int16_t> pcm(2 * frames);
     for (std::size_t i = 0; i < pcm.size(); ++i) {
-        float s = std::clamp(stereo[i], -1.0f, 1.0f);
-        pcm[i] = static_cast<int16_t>(std::lrint(s * 32767.0f));
+        const float s = std::clamp(stereo[i], -1.0f, 1.0f);
+        if (s == 0) continue;  // digital silence stays silence
+        // TPDF dither: the sum of two uniform noises of one step each, so that a quiet tail
+        // is heard as itself in soft noise, not as a few distorted steps.
+        const double noise = dither_.next() - dither_.next();
+        pcm[i] = static_cast<int16_t>(
+            std::clamp(std::lrint(double(s) * 32767.0 + noise), -32768L, 32767L));
     }
     std::fwrite(pcm.data(), sizeof(int16_t), pcm.size(), file_);
     frames_ += frames;

@@ -1,5 +1,5 @@
 // A 16-bit PCM stereo WAV file whose header is kept up to date after every write, so that it
-// can be read while it grows.
+// can be read while it grows. Sound is dithered to 16 bits; exact silence stays exact.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +24,17 @@ class WavFile {
   private:
     void write_header();
 
+    // A small generator of its own: the same sound gives the same file, run after run.
+    struct Noise {
+        uint32_t state = 0x9E3779B9u;
+        double next() {  // uniform in [0, 1)
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            return state / 4294967296.0;
+        }
+    };
+
     std::FILE* file_ = nullptr;
+    Noise dither_;
     int rate_ = 0;
     uint64_t frames_ = 0;
 };

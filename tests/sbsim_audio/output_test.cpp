@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <thread>
 
 #include "sbsim/audio/output.h"
+#include "sbsim/audio/wav_file.h"
 #include "sbsim/fm/fm_engine.h"
 #include "tests/sbsim_fm/audio_probe.h"
 #include "tests/sbsim_fm/fixtures.h"
@@ -102,6 +106,32 @@ TEST(Output, WavFileHoldsWhatPlayedAtItsRealTimePosition) {
     EXPECT_NEAR(probe::dominant_hz(played, wav.rate, 100, 2000), 440, 4.4);
     auto after = s.subspan(stop_frame + wav.rate / 20);
     EXPECT_LT(probe::rms(after), 1e-4);
+}
+
+// A tone of less than half a step would be written as nothing at all without dither; with
+// it, it is there at its level in soft noise, and silence stays exact silence.
+TEST(Output, WavFileDithersQuietSoundAndKeepsSilenceExact) {
+    const auto path = temp_wav("sbsim-dither");
+    constexpr int rate = 48000;
+    constexpr double amplitude = 0.4 / 32767;
+    std::vector<float> stereo;
+    for (int i = 0; i < rate; ++i) {
+        const auto x = float(amplitude * std::sin(2 * std::numbers::pi * 440 * i / rate));
+        stereo.insert(stereo.end(), {x, x});
+    }
+    stereo.insert(stereo.end(), 2 * rate / 10, 0.0f);
+    {
+        sbsim::WavFile wav;
+        ASSERT_TRUE(wav.open(path.string(), rate));
+        wav.write(stereo.data(), stereo.size() / 2);
+    }
+    const Wav w = read_wav(path);
+    std::filesystem::remove_all(path.parent_path());
+    ASSERT_EQ(w.left.size(), stereo.size() / 2);
+    const std::span<const float> tone(w.left.data(), rate), after(w.left.data() + rate, rate / 10);
+    const double want = std::pow(amplitude * rate / 2, 2);  // a sine's power_at, to the step
+    EXPECT_NEAR(probe::power_at(tone, rate, 440) / want, 1, 0.2);
+    EXPECT_TRUE(std::ranges::all_of(after, [](float x) { return x == 0; }));
 }
 
 namespace {
