@@ -1,7 +1,8 @@
 // Every song of the openttd-openmsx package and the game's tune (FM and MIDI) through the
 // driver's engines at the output rate: peak, samples that would clip before the limiter, RMS
-// and the energy below 10 Hz. Fails when a song clips or carries sub-audio energy within 30 dB
-// of its total, or when the tune's two versions differ by more than 2 dB.
+// and the energy below 10 Hz. Fails when a song's peak passes full scale by a decibel or more
+// (what the limiter takes unheard), it carries sub-audio energy within 30 dB of its total, or
+// the tune's two versions differ by more than half a decibel.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +35,7 @@ bool report(const std::string& name, const probe::SongLevels& l) {
     std::printf(
         "%-32s %6.1f s  peak %6.2f dBFS  clipped %5zu  rms %6.2f dBFS  below 10 Hz %6.1f dB\n",
         name.c_str(), l.seconds, db(l.peak), l.clipped, db(l.rms), l.below_10hz_db);
-    return l.clipped == 0 && l.below_10hz_db <= -30;
+    return db(l.peak) < 1 && l.below_10hz_db <= -30;
 }
 
 }  // namespace
@@ -74,5 +75,5 @@ int main(int argc, char** argv) {
     const double apart = db(l.rms) - db(tune_midi_rms);
     std::printf("MIDI songs' worst peak %.2f dBFS; the tune on FM is %+.2f dB against MIDI\n",
                 db(worst_peak), apart);
-    return ok && std::fabs(apart) <= 2 ? 0 : 1;
+    return ok && std::fabs(apart) <= 0.5 ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "sbsim/audio/sound_stage.h"
@@ -30,6 +32,9 @@ constexpr std::array<int, 9> replayed_controllers{0, 32, 7, 10, 11, 64, 91, 93, 
 // Measured on the 31 songs of openttd-openmsx and the game's tune: the loudest peak stays
 // 1.3 dB under full scale, under the limiter's knee.
 constexpr double synth_gain = 0.3;
+
+// Under this (-100 dB) what the synthesizer makes counts as still: its effects have rung out.
+constexpr float still_level = 1e-5f;
 
 // The synthesizer reads a soundfont's samples in an OpenMP loop, which would leave a pool of
 // one idle thread per core behind for the driver's whole life; one thread reads it well. The
@@ -94,9 +99,18 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink, private Soun
     midi::MidiFormat midi_format() const override { return format_; }
 
     void render(float* stereo, std::size_t frames) override {
-        stage_.render(stereo, frames, *this);
+        if (stage_.render(stereo, frames, *this)) {
+            still_ = false;
+            return;
+        }
+        if (still_) return;
+        // The reverb and the chorus ring on after the voices are cut: rendered unheard until
+        // they are still, so that none of it is left over for the next sound.
+        unheard_.assign(2 * frames, 0.0f);
+        produce(unheard_.data(), frames, true);
+        still_ = died_away();
     }
-    bool audible() const override { return stage_.audible(); }
+    bool audible() const override { return stage_.audible() || !still_; }
 
   private:
     void apply_format() {
@@ -186,13 +200,16 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink, private Soun
 
     void produce(float* stereo, std::size_t frames, bool advance) override {
         out_ = stereo;
+        peak_ = 0;
         if (advance) {
             player_.run(frames);
         } else {
             render(frames);
         }
     }
-    bool died_away() const override { return fluid_synth_get_active_voice_count(synth_) == 0; }
+    bool died_away() const override {
+        return fluid_synth_get_active_voice_count(synth_) == 0 && peak_ < still_level;
+    }
     void cut() override {
         fluid_synth_all_sounds_off(synth_, -1);
         // The synthesizer renders whole blocks: what is left of the last one was made before
@@ -214,7 +231,10 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink, private Soun
         scratch_.resize(2 * frames);
         fluid_synth_write_float(synth_, int(frames), scratch_.data(), 0, 2, scratch_.data(), 1, 2);
         synth_frames_ += frames;
-        for (std::size_t i = 0; i < 2 * frames; ++i) out_[i] += scratch_[i];
+        for (std::size_t i = 0; i < 2 * frames; ++i) {
+            out_[i] += scratch_[i];
+            peak_ = std::max(peak_, std::fabs(scratch_[i]));
+        }
         out_ += 2 * frames;
     }
 
@@ -227,7 +247,9 @@ class FluidMidiEngine final : public MidiEngine, private seq::Sink, private Soun
     SoundStage stage_;
     float* out_ = nullptr;
     uint64_t synth_frames_ = 0;  // rendered by the synthesizer, in blocks of its own
-    std::vector<float> scratch_;
+    float peak_ = 0;             // of what the last produce made
+    bool still_ = true;          // nothing rings on inside the synthesizer
+    std::vector<float> scratch_, unheard_;
 };
 
 }  // namespace
@@ -242,10 +264,9 @@ std::unique_ptr<MidiEngine> make_midi_engine(int output_rate, const std::string&
     }
     fluid_settings_setnum(settings, "synth.sample-rate", output_rate);
     fluid_settings_setnum(settings, "synth.gain", synth_gain);
-    fluid_settings_setint(settings, "synth.chorus.active", 0);
-    // No effects: nothing may ring on after a fade or a tail has ended, and the driver stays
-    // cheap.
-    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    // Reverb and chorus at the synthesizer's defaults: songs set their sends (CC 91, 93).
+    fluid_settings_setint(settings, "synth.chorus.active", 1);
+    fluid_settings_setint(settings, "synth.reverb.active", 1);
     fluid_settings_setint(settings, "synth.polyphony", 128);
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);  // the mixer's lock guards it
     fluid_synth_t* synth = new_fluid_synth(settings);

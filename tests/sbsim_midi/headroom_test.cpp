@@ -1,10 +1,12 @@
-// Whole songs through the engines at the driver's gains: nothing reaches full scale before the
-// limiter, the sub-audio energy is gone, and the tune sounds as loud on FM as on MIDI. The
+// Whole songs through the engines at the driver's gains: nothing passes full scale by more
+// than the limiter takes unheard, the sub-audio energy is gone, and the tune sounds as loud on
+// FM as on MIDI (within half a decibel, the synthesizer's reverb and chorus on). The
 // loudest songs and those with the most sub-bass of the openttd-openmsx set stand for all 31,
 // which bench_sbsim_levels measures.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,15 +38,19 @@ probe::SongLevels midi_levels(const std::string& path) {
     return probe::song_levels(*e, kRate);
 }
 
-TEST(Headroom, LoudSongsNeverReachFullScaleAndCarryNoSubAudioEnergy) {
+// With the synthesizer's reverb and chorus the loudest song's peaks pass full scale by half a
+// decibel, seldom: the limiter turns those moments down smoothly, by at most a decibel.
+TEST(Headroom, LoudSongsStayWithinADecibelOfFullScaleAndCarryNoSubAudioEnergy) {
     const std::string folder = "/usr/share/games/openttd/baseset/openmsx/";
     for (const char* song :
          {"flying_scotsman.mid", "ttsong_iv_imuh3.mid", "no_work_song_redfarn.mid",
           "city_blues_redfarn.mid", "mighty_giant_run.mid", "train_filled_with_cash.mid"}) {
         const auto l = midi_levels(folder + song);
+        std::printf("%s: peak %.2f dBFS, %zu samples at full scale\n", song,
+                    20 * std::log10(l.peak), l.clipped);
         EXPECT_GT(l.seconds, 30) << song;
-        EXPECT_EQ(l.clipped, 0u) << song;
-        EXPECT_LT(l.peak, 1.0) << song;
+        EXPECT_LT(l.clipped, std::size_t(l.seconds * kRate * 2 / 100000)) << song;  // 0.001 %
+        EXPECT_LT(20 * std::log10(l.peak), 1.0) << song;
         EXPECT_LE(l.below_10hz_db, -30) << song;
     }
 }
@@ -61,7 +67,7 @@ TEST(Headroom, TheTuneOnFmAndOnMidiIsEquallyLoudWithNoSubAudioEnergy) {
         EXPECT_EQ(l.clipped, 0u) << name;
         EXPECT_LE(l.below_10hz_db, -30) << name;
     }
-    EXPECT_NEAR(20 * std::log10(chip.rms / midi.rms), 0, 2);
+    EXPECT_NEAR(20 * std::log10(chip.rms / midi.rms), 0, 0.5);
 }
 
 }  // namespace

@@ -82,9 +82,13 @@ TEST(MidiEngine, FormatChangeSilencesWhatPlaysNow) {
     auto e = engine();
     ASSERT_TRUE(e->load(held_note(0, 69)));
     e->play();
-    EXPECT_GT(rms(render(*e, 0.2)), kSounds);
+    const double playing = rms(render(*e, 0.2));
+    EXPECT_GT(playing, kSounds);
     e->set_midi_format(midi::MidiFormat::basic);
-    EXPECT_LT(rms(render(*e, 0.2)), kSilent);
+    // The notes end at once; the reverb they left dies away as a room's does.
+    const auto after = render(*e, 1.0);
+    EXPECT_LT(rms({after.begin() + kRate / 10, after.begin() + kRate / 5}), playing / 10);
+    EXPECT_LT(rms({after.begin() + kRate * 7 / 10, after.end()}), kSilent);
 }
 
 TEST(MidiEngine, StopAndPauseSilenceAfterTheirShortFadeAndContinueSoundsAgain) {
