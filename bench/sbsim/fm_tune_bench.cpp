@@ -1,6 +1,6 @@
 // The cost of the driver's FM engine playing the game's tune, as a share of one core: the
-// time it takes to render the whole tune against the tune's own length; and that cost beside
-// the bare emulator's for the same music.
+// time it takes to render the whole tune against the tune's own length; and that cost, with
+// the mixer's limiter and volume ramp, beside the bare emulator's for the same music.
 #include <time.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/sbsim/chip_replay.h"
+#include "sbsim/audio/mixer.h"
 #include "sbsim/fm/fm_engine.h"
 
 namespace {
@@ -37,8 +38,9 @@ double thread_cpu_seconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The accurate engine and the bare emulator doing the chip's part of the same music, in turns
-// of one second of sound on this thread, caches and machine alike: the engine's CPU over the
+// The accurate engine through the driver's mixer (its limiter, and a volume change ramped
+// every second) and the bare emulator doing the chip's part of the same music, in turns of
+// one second of sound on this thread, caches and machine alike: the engine's CPU over the
 // emulator's.
 double beside_the_emulator(const std::vector<uint8_t>& cmf, int rate) {
     const int seconds = 120;
@@ -47,15 +49,15 @@ double beside_the_emulator(const std::vector<uint8_t>& cmf, int rate) {
     auto engine = sbsim::make_fm_engine(rate, sbsim::FmEmulator::nuked);
     if (writes.empty() || !engine->load(cmf)) return -1;
     zbbench::play_as_the_game(*engine);
+    sbsim::Mixer mixer(rate);
+    mixer.add(engine.get());
     const std::size_t block = std::size_t(rate) / 100;
     std::vector<float> out(2 * block);
     double engine_cpu = 0, emulator_cpu = 0;
     for (int second = 0; second < seconds; ++second) {
         const double t0 = thread_cpu_seconds();
-        for (int b = 0; b < 100; ++b) {
-            std::fill(out.begin(), out.end(), 0.0f);
-            engine->render(out.data(), block);
-        }
+        mixer.set_volume(second % 2 == 0 ? 100 : 90);
+        for (int b = 0; b < 100; ++b) mixer.render(out.data(), block);
         const double t1 = thread_cpu_seconds();
         constexpr int chip_rate = sbsim::fm::opl_native_rate;
         for (int b = 0; b < 100; ++b)
@@ -82,9 +84,11 @@ int main() {
         std::printf("fm engine (%s) playing the game's tune: %.2f %% of one core\n", name, share);
         if (which == sbsim::FmEmulator::nuked && share >= 4.0) status = 1;  // the budget
     }
+    const double ratio = beside_the_emulator(cmf, 48000);
     std::printf(
-        "fm engine (nuked) beside the bare emulator doing the chip's part of the same "
-        "music: %.3f x\n",
-        beside_the_emulator(cmf, 48000));
+        "fm engine (nuked) with the mixer beside the bare emulator doing the chip's part of "
+        "the same music: %.3f x (at most 1.2)\n",
+        ratio);
+    if (ratio > 1.2) status = 1;
     return status;
 }
