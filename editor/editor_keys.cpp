@@ -74,7 +74,8 @@ const KeyRow kKeys[] = {
     {"F5", "searches a route with the solver", {scan(kScanF5, C::Search)}},
     {"F6", "replays the route found", {scan(kScanF6, C::ShowRoute)}},
     {"F8",
-     "shows the pack: Up, Down choose a level, PgUp, PgDn move it, Del twice removes it",
+     "shows the pack: Up, Down choose a level, PgUp, PgDn move it, Del twice removes it, N "
+     "renames it",
      {scan(kScanF8, C::PackView)}},
     {"G", "shows or hides the grid of cells", {character('g', C::Grid), character('G', C::Grid)}},
     {"F1", "shows these keys", {scan(kScanF1, C::Help)}},

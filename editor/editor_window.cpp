@@ -72,8 +72,9 @@ EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack,
     chosen_ = nearest_colour(pf_, 63, 63, 0);
     dim_ = nearest_colour(pf_, 24, 24, 24);
     after_change();
+    // The verdict is back after the greeting.
     if (session_.problems().empty())
-        say(file_name(session_.document().path()) + ": F1 shows the keys");
+        say(file_name(session_.document().path()) + ": F1 shows the keys", true, true);
     autosaved_at_ = pf_.timer_seconds();
     // Work an earlier run could not save, where it differs from the file.
     std::string kept, file, why;
@@ -323,8 +324,30 @@ void EditorWindow::draw_pack_view() {
         pf_.print_text(line.substr(0, kStatusColumns));
     }
     pf_.set_text_position(kSheetRows + 1, 1);
-    pf_.print_text(pack_remove_armed_ ? "Del again removes it; another key keeps it"
-                                      : "PgUp PgDn move, Del removes, Esc back");
+    std::string hint = pack_remove_armed_ ? "Del again removes it; another key keeps it"
+                                          : "PgUp PgDn move, Del removes, N renames";
+    if (entry_ == Entry::PackName) {
+        hint = "name: " + entry_text_ + "_";
+        if (hint.size() > kStatusColumns)
+            hint = "~" + hint.substr(hint.size() - kStatusColumns + 1);
+    }
+    pf_.print_text(hint);
+}
+
+// The name in the pack's proof: a level saved into the pack again under its old name is
+// another level then.
+void EditorWindow::rename_pack_level(const std::string& name) {
+    const auto& levels = pack_contents_.levels;
+    const bool clash = std::any_of(levels.begin(), levels.end(),
+                                   [&](const solver::PackLevel& l) { return l.name == name; });
+    if (name.empty() || clash || name.find_first_of("\r\n") != std::string::npos) {
+        say(name.empty() ? "not renamed: no name" : "not renamed: " + name + " is taken");
+        return;
+    }
+    PackContents changed = pack_contents_;
+    const std::string old = changed.levels[pack_at_].name;
+    changed.levels[pack_at_].name = name;
+    change_pack(std::move(changed), pack_at_, old + " is " + name + " now");
 }
 
 void EditorWindow::change_pack(PackContents changed, std::size_t at, const std::string& what) {
@@ -367,6 +390,9 @@ void EditorWindow::on_pack_key(const std::string& key) {
         changed.items.erase(changed.items.begin() + std::ptrdiff_t(pack_at_));
         changed.levels.erase(changed.levels.begin() + std::ptrdiff_t(pack_at_));
         change_pack(std::move(changed), std::min(pack_at_, n - 2), name + " removed");
+    } else if (key[0] == 'n' || key[0] == 'N') {
+        entry_ = Entry::PackName;
+        entry_text_ = pack_contents_.levels[pack_at_].name;
     } else if (key[0] == 27 || scan == kScanF8) {
         pack_view_ = false;
     }
@@ -553,6 +579,9 @@ void EditorWindow::finish_entry() {
         session_.set_comments(comments);
     } else if (entry == Entry::SaveAs) {
         save_as(entry_text_);
+        return;
+    } else if (entry == Entry::PackName) {
+        rename_pack_level(entry_text_);
         return;
     }
     after_change();
@@ -1038,6 +1067,10 @@ bool EditorWindow::on_command(Command command) {
 bool EditorWindow::on_key(const std::string& key) {
     if (key.empty()) return true;
     dirty_ = true;
+    if (entry_ != Entry::None) {
+        on_entry_key(key);
+        return true;
+    }
     if (pack_view_) {
         on_pack_key(key);
         return true;
@@ -1057,10 +1090,6 @@ bool EditorWindow::on_key(const std::string& key) {
         } else {
             sheet_.clear();
         }
-        return true;
-    }
-    if (entry_ != Entry::None) {
-        on_entry_key(key);
         return true;
     }
     const Command command = command_of(key);

@@ -26,7 +26,7 @@ class EditorWindow {
     std::string run();
 
   private:
-    enum class Entry { None, Title, Comment, SaveAs };
+    enum class Entry { None, Title, Comment, SaveAs, PackName };
 
     void draw();
     void draw_status();
@@ -35,6 +35,7 @@ class EditorWindow {
     void open_pack_view();
     void on_pack_key(const std::string& key);
     void change_pack(PackContents changed, std::size_t at, const std::string& what);
+    void rename_pack_level(const std::string& name);
     void draw_tile_bar();
     void draw_brush(int index, float x, float y);
     void draw_marker(int tile, float x, float y, bool in_bar = false);

@@ -509,3 +509,30 @@ TEST(EditorWindow, CtrlOOpensALevelOpenedLatelyAndAsksAboutUnsavedChangesFirst) 
     EXPECT_EQ(again.next, folder.path("l1.lvl")) << again.said;
     EXPECT_EQ(folder.read("l3.lvl~"), s.document().text());
 }
+
+TEST(EditorWindow, APackLevelIsRenamedInTheProofAndANameIsNeverTakenTwice) {
+    EditorFolder folder;
+    EditSession first(LevelDocument::blank(folder.path("first.lvl")));
+    paint_small_level(first);
+    EditSession second(LevelDocument::blank(folder.path("second.lvl")));
+    paint_small_level(second);
+    for (EditSession* s : {&first, &second})
+        ASSERT_TRUE(said(folder.run(*s, play_to_the_exit() + ctrl_key(110, "P"), 200), "added"));
+    // N, the name emptied, "castle", Enter.
+    std::string keys = "5 tap F8\n7 tap N\n";
+    for (int k = 0; k < 5; ++k) keys += std::to_string(9 + k) + " tap Backspace\n";
+    keys += "15 tap C\n16 tap A\n17 tap S\n18 tap T\n19 tap L\n20 tap E\n21 tap Enter\n";
+    const auto renamed = folder.run(first, keys, 40);
+    EXPECT_TRUE(said(renamed, "first is castle now")) << renamed.said;
+    std::vector<zb::solver::PackLevel> levels;
+    std::string error;
+    ASSERT_TRUE(zb::solver::split_pack_proof(folder.read("pack.keys"), levels, error)) << error;
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0].name, "castle");
+    EXPECT_EQ(zb::solver::completed_levels(folder.read("pack.keys"), "pack.zb", 40000), 2);
+    // "second" is taken.
+    std::string taken = "5 tap F8\n7 tap N\n";
+    for (int k = 0; k < 6; ++k) taken += std::to_string(9 + k) + " tap Backspace\n";
+    taken += "16 tap S\n17 tap E\n18 tap C\n19 tap O\n20 tap N\n21 tap D\n22 tap Enter\n";
+    EXPECT_TRUE(said(folder.run(first, taken, 40), "not renamed: second is taken"));
+}
