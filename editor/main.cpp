@@ -82,6 +82,7 @@ bool has_data(const fs::path& dir) {
 int main(int argc, char** argv) {
     using namespace zb;
     Options options;
+    options.window_title = "Zabrik level editor";
     // The window as the player set it for the game, the options over it; asking for the help
     // or the version reads nothing.
     bool only_asks = false;

@@ -27,6 +27,7 @@ struct Options {
     std::optional<std::pair<int, int>> position;  // of the window's frame, remembered
     bool pause_when_unfocused = true;
     bool hide_idle_pointer = true;  // false for programs that use the mouse
+    std::string window_title = "Zabrik";
     Controls controls = default_controls();
     std::optional<double> clock_start;  // default: 0 headless, the time of day in a window
     std::string trace_path;

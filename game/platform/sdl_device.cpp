@@ -28,7 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kTitle = "Zabrik";
 constexpr double kMessageSeconds = 6;
 // The pointer hides over the picture once it has been still this long.
 constexpr auto kPointerIdle = std::chrono::seconds(1);
@@ -60,6 +59,7 @@ class SdlDevice : public Device {
   public:
     SdlDevice(const Options& options, Harness& harness)
         : harness_(harness),
+          title_(options.window_title),
           aspect_(options.aspect),
           scaling_(options.scaling),
           pause_when_unfocused_(options.pause_when_unfocused),
@@ -127,6 +127,7 @@ class SdlDevice : public Device {
     void restore_title();
 
     Harness& harness_;
+    std::string title_;
     bool aspect_;
     Scaling scaling_;
     bool pause_when_unfocused_, hide_idle_pointer_;
@@ -219,7 +220,7 @@ bool SdlDevice::open(const Options& options, std::string& error) {
             }
         }
     }
-    window_ = SDL_CreateWindow(kTitle, windowed_.x, windowed_.y, size.width, size.height,
+    window_ = SDL_CreateWindow(title_.c_str(), windowed_.x, windowed_.y, size.width, size.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_) {
@@ -324,13 +325,13 @@ SDL_Texture* SdlDevice::enlarged(int width, int height) {
 }
 
 void SdlDevice::show_in_title(const std::string& message) {
-    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+    SDL_SetWindowTitle(window_, (title_ + " - " + message).c_str());
     title_until_ = Clock::now() + std::chrono::seconds(2);
 }
 
 void SdlDevice::restore_title() {
     if (!title_until_ || Clock::now() < *title_until_) return;
-    SDL_SetWindowTitle(window_, kTitle);
+    SDL_SetWindowTitle(window_, title_.c_str());
     title_until_.reset();
 }
 

@@ -36,7 +36,7 @@ open_editor() {
   i=0
   while [ -z "$window" ] && [ $i -lt 50 ]; do
     sleep 0.1
-    window=$(xdotool search --pid "$game_pid" --name '^Zabrik$' 2>/dev/null | head -1)
+    window=$(xdotool search --pid "$game_pid" --name '^Zabrik level editor$' 2>/dev/null | head -1)
     i=$((i + 1))
   done
   [ -n "$window" ] || fail "no editor window: $(cat "$out.err")"
