@@ -4,14 +4,14 @@
 set -eu
 
 build_pkgs="cmake g++ make pkg-config libsdl2-dev libpng-dev libadplug-dev libfluidsynth-dev \
-libtomlplusplus-dev libsystemd-dev timgm6mb-soundfont console-setup-linux"
+libtomlplusplus-dev libsystemd-dev timgm6mb-soundfont console-setup-linux help2man dpkg-dev"
 # GoogleTest and Google Benchmark only for ZB_BUILD_TESTS and ZB_BUILD_BENCHMARKS; clang and
-# its fuzzer runtime for the fuzz targets; help2man for the man pages, and what checks an
-# installation and its Debian package (systemd for systemd-socket-activate, util-linux for
-# setpriv).
+# its fuzzer runtime for the fuzz targets; and what checks an installation and its Debian
+# package (systemd for systemd-socket-activate, util-linux for setpriv). help2man (the man
+# pages) and dpkg-dev (the hardening flags, the package) belong to every build.
 test_pkgs="libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick openbox \
-openttd-openmsx clang-format clang libclang-rt-14-dev help2man man-db desktop-file-utils \
-appstream lintian dpkg-dev systemd util-linux"
+openttd-openmsx clang-format clang libclang-rt-14-dev man-db desktop-file-utils \
+appstream lintian systemd util-linux bash-completion"
 # The page (the `web` target, ./play.sh --web) and its tests in headless Chromium; npm installs
 # the test driver from package-lock.json.
 web_pkgs="emscripten node-acorn nodejs chromium"

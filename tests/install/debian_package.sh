@@ -10,6 +10,7 @@ proof=$2
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$scratch/cpack.log")"
 deb=$(ls "$scratch"/package/zabrik_*.deb)
+ddeb=$(ls "$scratch"/package/zabrik-dbgsym_*.ddeb) || fail "no -dbgsym package"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
 for path in ./usr/games/zabrik ./usr/games/music ./usr/games/sbsim ./usr/games/zabrik-edit \
@@ -19,9 +20,16 @@ for path in ./usr/games/zabrik ./usr/games/music ./usr/games/sbsim ./usr/games/z
     ./usr/share/metainfo/org.zabrik.Zabrik.metainfo.xml \
     ./usr/share/man/man6/zabrik.6.gz ./usr/share/man/man6/zabrik-edit.6.gz \
     ./usr/share/man/man1/music.1.gz \
-    ./usr/share/man/man1/sbsim.1.gz ./usr/lib/systemd/user/sbsim.socket \
-    ./usr/lib/systemd/user/sbsim.service ./usr/share/doc/zabrik/copyright \
-    ./usr/share/doc/zabrik/changelog.gz; do
+    ./usr/share/man/man1/sbsim.1.gz ./usr/share/man/man5/zabrik.toml.5.gz \
+    ./usr/lib/systemd/user/sbsim.socket ./usr/lib/systemd/user/sbsim.service \
+    ./usr/share/applications/org.zabrik.Zabrik.Editor.desktop \
+    ./usr/share/doc/zabrik/copyright ./usr/share/doc/zabrik/changelog.Debian.gz \
+    ./usr/share/doc/zabrik/README.Debian ./usr/share/doc/zabrik/README.md \
+    ./usr/share/doc/zabrik/docs/screens/level.png ./usr/share/lintian/overrides/zabrik \
+    ./usr/share/bash-completion/completions/zabrik \
+    ./usr/share/bash-completion/completions/zabrik-edit \
+    ./usr/share/bash-completion/completions/music \
+    ./usr/share/bash-completion/completions/sbsim; do
     grep -qx "$path" "$scratch/contents" || fail "the package lacks $path"
 done
 for size in 16 32 48 64 128 256; do
@@ -32,15 +40,21 @@ done
 
 [ "$(dpkg-deb -f "$deb" Package)" = zabrik ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.0.0-1 ] || fail "version $(dpkg-deb -f "$deb" Version)"
+! dpkg-deb -f "$deb" | grep -q 'example\.org' || fail "a placeholder address in the control file"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "Depends not from dpkg-shlibdeps"
 dpkg-deb -f "$deb" Recommends | grep -q 'soundfont' || fail "no sound font recommended"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/sbsim.service |
     grep -qx 'ExecStart=/usr/games/sbsim start --foreground' || fail "service runs the wrong program"
 
+# lintian as a sponsor runs it: no error or warning, and at the pedantic level no tag of
+# hardening or unneeded sections, on either package.
 if command -v lintian >/dev/null; then
-    lintian "$deb" >"$scratch/lintian" 2>&1 || true
+    lintian --pedantic -I "$deb" "$ddeb" >"$scratch/lintian" 2>&1 || true
     cat "$scratch/lintian"
-    ! grep -q '^E:' "$scratch/lintian" || fail "lintian reports errors"
+    ! grep -q '^[EW]:' "$scratch/lintian" || fail "lintian reports errors or warnings"
+    ! grep -q 'hardening-\|binary-has-unneeded-section' "$scratch/lintian" ||
+        fail "lintian: the programs are not built as Debian builds them"
 else
     echo "lintian not installed: not run (scripts/deps.sh test installs it)"
 fi
@@ -78,6 +92,16 @@ enabled || fail "installed after a purge, sbsim.socket is not enabled"
 
 dpkg -x "$deb" "$scratch/root"
 completes_level "$scratch/root/usr/games/zabrik"
+! grep -rlq 'example\.org' "$scratch/root/usr/share" || fail "a placeholder address in the package"
+
+# Every program's debug symbols, under its build id.
+dpkg -x "$ddeb" "$scratch/dbgsym"
+for program in zabrik zabrik-edit music sbsim; do
+    id=$(readelf -n "$scratch/root/usr/games/$program" | sed -n 's/.*Build ID: //p')
+    [ -n "$id" ] || fail "$program has no build id"
+    [ -s "$scratch/dbgsym/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" ] ||
+        fail "no debug symbols of $program"
+done
 
 # The folder compiled in is the package's own, whatever prefix the build was configured with.
 mkdir -p "$scratch/alone"
