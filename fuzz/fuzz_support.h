@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zbfuzz {
 
@@ -40,10 +41,36 @@ class MemoryFile {
     int fd_;
 };
 
-// Makes a private folder the working folder, for readers of fixed names ("pal.stp").
-inline void enter_private_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) std::abort();
+// Makes a private folder the working folder, for readers of fixed names ("pal.stp"), and
+// removes it when the program ends. The arguments that name files or folders (the corpus,
+// inputs) are made absolute first, so that a relative one still names what it named; a crash
+// input goes where the target was started unless -artifact_prefix says otherwise.
+inline void enter_private_folder(int* argc, char*** argv) {
+    static std::vector<std::string> kept;
+    static std::vector<char*> pointers;
+    bool prefix_given = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        std::error_code error;
+        if (i > 0 && !arg.empty() && arg[0] != '-' && std::filesystem::exists(arg, error))
+            arg = std::filesystem::absolute(arg).string();
+        prefix_given = prefix_given || arg.starts_with("-artifact_prefix=");
+        kept.push_back(arg);
+    }
+    if (!prefix_given)
+        kept.push_back("-artifact_prefix=" + std::filesystem::current_path().string() + "/");
+    for (std::string& arg : kept) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    *argc = int(kept.size());
+    *argv = pointers.data();
+
+    static std::string folder = (std::filesystem::temp_directory_path() / "zbfuzz-XXXXXX").string();
+    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) std::abort();
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
+        std::filesystem::remove_all(folder, error);
+    });
 }
 
 inline void write_file(const std::string& name, std::string_view bytes) {

@@ -22,8 +22,8 @@ constexpr int64_t kTickLimit = 2500;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zbfuzz::enter_private_folder();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    zbfuzz::enter_private_folder(argc, argv);
     for (const char* name : {zb::kPictureFile, zb::kPaletteFile}) {
         std::ifstream in(std::string(ZB_RUN_DIR) + "/" + name, std::ios::binary);
         std::ostringstream bytes;

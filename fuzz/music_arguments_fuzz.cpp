@@ -56,8 +56,8 @@ void start_driver() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zbfuzz::enter_private_folder();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    zbfuzz::enter_private_folder(argc, argv);
     mkdir("runtime", 0700);
     setenv("XDG_RUNTIME_DIR", (std::filesystem::current_path() / "runtime").c_str(), 1);
     std::filesystem::copy_file(ZB_FUZZ_CORPUS "/cmf/zabrik.cmf", "SONG.CMF");

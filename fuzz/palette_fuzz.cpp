@@ -2,8 +2,8 @@
 #include "game/assets/palette_file.h"
 #include "game_platform.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zbfuzz::enter_private_folder();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    zbfuzz::enter_private_folder(argc, argv);
     return 0;
 }
 

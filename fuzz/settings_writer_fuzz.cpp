@@ -44,8 +44,8 @@ std::pair<std::string, std::string> pick(const toml::table& table, uint8_t choic
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zbfuzz::enter_private_folder();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    zbfuzz::enter_private_folder(argc, argv);
     return 0;
 }
 
