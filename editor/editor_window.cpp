@@ -11,6 +11,7 @@
 #include "editor/recent_files.h"
 #include "editor/status_text.h"
 #include "editor/unsaved_work.h"
+#include "editor/window_layout.h"
 #include "game/assets/image_bank.h"
 #include "game/assets/palette_file.h"
 #include "game/levels/level_builder.h"
@@ -22,21 +23,12 @@ namespace zb::editor {
 
 namespace {
 
-constexpr int kCell = kCellPixels;
-constexpr int kBarX = 304;  // right of the frame's wall
-// Images are 17 pixels wide, their left column black: drawn a pixel to the left, the bar's
-// tiles end at the screen's edge.
-constexpr int kBarImageX = kBarX - 1;
-constexpr int kBarSlots = 12;
-constexpr int kStatusY = 192;  // below the frame's floor
-constexpr int kStatusColumns = kScreenWidth / 8;
+using namespace layout;
+
 constexpr float kFrameSeconds = 0.05f;  // wakes at every clock step
 constexpr double kProgressSeconds = 0.5;
 
-constexpr double kQuitSeconds = 3;       // a first F10 with unsaved changes asks this long
-constexpr double kAutosaveSeconds = 60;  // unsaved changes are kept this often
-constexpr double kBriefSeconds = 3;      // then the verdict is back in the status line
-constexpr int kSheetRows = 23;           // text rows of a sheet, above its hint
+constexpr double kBriefSeconds = 3;  // then the verdict is back in the status line
 
 // The palette index nearest to a colour, 6-bit levels.
 int nearest_colour(const Platform& pf, int r, int g, int b) {
@@ -52,10 +44,6 @@ int nearest_colour(const Platform& pf, int r, int g, int b) {
         }
     }
     return best;
-}
-
-std::string file_name(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
 }
 
 }  // namespace
@@ -88,49 +76,6 @@ EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack,
     }
 }
 
-void EditorWindow::restore() {
-    const std::string rescue = rescue_path(session_.document().path());
-    std::string text, error;
-    LevelDocument kept;
-    if (!rescue_offered_) {
-        say("nothing to take back: no unsaved changes of an earlier run");
-    } else if (!files::read_regular_file(rescue, text, error) ||
-               !LevelDocument::parse(rescue, text, kept, error)) {
-        say("not taken back: " + error);
-    } else {
-        session_.restore(std::move(kept));
-        rescue_offered_ = false;
-        rescue_written_ = rescue;  // saving makes it needless
-        after_change();
-        say("the changes of " + file_name(rescue) + " are back, unsaved: Ctrl+S saves them");
-    }
-}
-
-// Every minute with unsaved changes they are kept, so that not even a crash loses them.
-void EditorWindow::autosave() {
-    const double now = pf_.timer_seconds();
-    if (now < autosaved_at_) autosaved_at_ = now;  // midnight
-    if (now - autosaved_at_ < kAutosaveSeconds) return;
-    autosaved_at_ = now;
-    if (!session_.modified() || session_.document().content() == autosaved_) return;
-    std::string where, error;
-    if (keep_unsaved_work(session_, where, error)) {
-        autosaved_ = session_.document().content();
-        rescue_written_ = where;
-        said_ << "zabrik-edit: autosave: unsaved changes kept in " << where << std::endl;
-    } else {
-        say("autosave failed: " + error);
-    }
-}
-
-// Saved: the copy the autosave kept is needless.
-void EditorWindow::forget_rescue() {
-    if (rescue_written_.empty()) return;
-    std::remove(rescue_written_.c_str());
-    rescue_written_.clear();
-    rescue_offered_ = false;
-}
-
 void EditorWindow::say(const std::string& message, bool echo, bool brief) {
     status_ = message;
     status_brief_ = brief;
@@ -156,320 +101,6 @@ void EditorWindow::after_change() {
         say(verdict, problems.empty());
     }
     dirty_ = true;
-}
-
-void EditorWindow::draw_status() {
-    std::string line;
-    if (entry_ == Entry::None) {
-        const auto lines = wrap_text(status_, kStatusColumns);
-        line = lines[std::min(status_shown_, lines.size() - 1)];
-    } else {
-        const std::string prompt = entry_ == Entry::Title ? std::string("title: ")
-                                   : entry_ == Entry::SaveAs
-                                       ? std::string("save as: ")
-                                       : "note " + std::to_string(entry_line_ + 1) + "/" +
-                                             std::to_string(entry_comments_.size()) + ": ";
-        line = entry_text_ + "_";
-        // The end of a long entry stays in view as it is typed.
-        const std::size_t room = kStatusColumns - std::min<std::size_t>(prompt.size(), 20);
-        if (line.size() > room) line = "~" + line.substr(line.size() - room + 1);
-        line = prompt.substr(0, kStatusColumns - room) + line;
-    }
-    // The text grid's last row scrolls the screen when printed on: the line is printed a
-    // row higher and moved down.
-    constexpr int kRow = kStatusY / 8;  // row above the last, counted from 1
-    pf_.set_text_colour(float(bright_));
-    pf_.set_text_position(kRow, 1);
-    pf_.print_text(line);
-    const float top = float(kStatusY - 8);
-    pf_.capture_image(0, top, kScreenWidth - 1, top + 7, status_strip_);
-    pf_.fill_box(0, top, kScreenWidth - 1, top + 7, 0);
-}
-
-// Marks what the game draws as backdrop but is more: the start, where the figure enters,
-// and a boost.
-void EditorWindow::draw_marker(int tile, float x, float y, bool in_bar) {
-    const TileRow* row = tile_row(tile);
-    if (!row) return;
-    // The bar's two patrollers look alike: an arrow tells their directions apart.
-    if (in_bar &&
-        (row->effect == TileEffect::PatrollerLeft || row->effect == TileEffect::PatrollerRight)) {
-        const float c = float(bright_), tip = row->effect == TileEffect::PatrollerLeft ? 3 : 13;
-        const float back = row->effect == TileEffect::PatrollerLeft ? 6 : 10;
-        pf_.draw_line(x + 3, y + 14, x + 13, y + 14, c);
-        pf_.draw_line(x + tip, y + 14, x + back, y + 12, c);
-        pf_.draw_line(x + tip, y + 14, x + back, y + 15, c);
-        return;
-    }
-    if (row->effect == TileEffect::Start) {
-        put_bank_image(g_, BankImage::Stand, x, y);
-    } else if (row->extra == CellExtra::Boost) {
-        const float c = float(bright_);
-        pf_.draw_line(x + 8, y + 3, x + 8, y + 13, c);
-        pf_.draw_line(x + 4, y + 7, x + 8, y + 3, c);
-        pf_.draw_line(x + 12, y + 7, x + 8, y + 3, c);
-    }
-}
-
-void EditorWindow::draw_brush(int index, float x, float y) {
-    const Brush& b = tile_bar()[index];
-    // A raised image in the bar's first slot would leave the screen: it is shown lower.
-    auto put = [&](const TileImage& image) {
-        put_bank_image(g_, image.image, x, std::max(0.0f, y + float(image.dy)));
-    };
-    if (!b.overlay) {
-        const TileRow* row = tile_row(b.tile);
-        for (int i = 0; i < row->image_count; ++i) put(row->images[i]);
-        draw_marker(b.tile, x, y, true);
-        return;
-    }
-    if (const OverlayRow* o = overlay_row(b.digit)) {
-        for (int i = 0; i < o->image_count; ++i) put(o->images[i]);
-        return;
-    }
-    pf_.draw_line(x + 3, y + 3, x + 12, y + 12, float(mark_));  // no overlay
-    pf_.draw_line(x + 12, y + 3, x + 3, y + 12, float(mark_));
-}
-
-void EditorWindow::draw_tile_bar() {
-    pf_.fill_box(kBarX, 0, kScreenWidth - 1, kStatusY - 1, 0);
-    for (int slot = 0; slot < kBarSlots; ++slot) {
-        const int index = bar_top_ + slot;
-        if (index >= int(tile_bar().size())) break;
-        const float y = float(slot * kCell);
-        draw_brush(index, kBarImageX, y);
-        if (index == session_.brush())
-            pf_.draw_box(kBarX, y, kScreenWidth - 1, y + kCell - 1, float(bright_));
-    }
-    // More tiles above or below: a notch at that end of the bar.
-    const float mid = kBarX + kCell / 2.0f, bottom = kStatusY - 1;
-    if (bar_top_ > 0) pf_.draw_line(mid - 3, 3, mid + 3, 3, float(chosen_));
-    if (bar_top_ > 0) pf_.draw_line(mid - 2, 2, mid + 2, 2, float(chosen_));
-    if (bar_top_ > 0) pf_.draw_line(mid, 0, mid, 1, float(chosen_));
-    if (bar_top_ + kBarSlots < int(tile_bar().size())) {
-        pf_.draw_line(mid - 3, bottom - 3, mid + 3, bottom - 3, float(chosen_));
-        pf_.draw_line(mid - 2, bottom - 2, mid + 2, bottom - 2, float(chosen_));
-        pf_.draw_line(mid, bottom - 1, mid, bottom, float(chosen_));
-    }
-}
-
-void EditorWindow::draw_grid() {
-    const float left = float(kFirstInteriorColumn * kCell), top = float(kFirstInteriorRow * kCell);
-    const float right = float((kLastInteriorColumn + 1) * kCell) - 1,
-                bottom = float((kLastInteriorRow + 1) * kCell) - 1;
-    for (int c = kFirstInteriorColumn + 1; c <= kLastInteriorColumn; ++c)
-        pf_.draw_line(float(c * kCell), top, float(c * kCell), bottom, float(dim_));
-    for (int r = kFirstInteriorRow + 1; r <= kLastInteriorRow; ++r)
-        pf_.draw_line(left, float(r * kCell), right, float(r * kCell), float(dim_));
-}
-
-void EditorWindow::draw_sheet() {
-    pf_.clear_screen();
-    pf_.set_text_colour(float(bright_));
-    for (int r = 0; r < kSheetRows && sheet_top_ + r < sheet_.size(); ++r) {
-        pf_.set_text_position(r + 1, 1);
-        pf_.print_text(sheet_[sheet_top_ + r].substr(0, kStatusColumns));
-    }
-    const bool more = sheet_top_ + kSheetRows < sheet_.size();
-    pf_.set_text_position(kSheetRows + 1, 1);
-    pf_.print_text(more ? "Space: more; another key: back" : "any key: back");
-}
-
-void EditorWindow::open_pack_view() {
-    std::string error;
-    PackContents contents;
-    if (!read_pack(pack_, contents, error)) {
-        say("no pack view: " + error);
-        return;
-    }
-    if (contents.items.empty()) {
-        say(file_name(pack_) + " has no levels yet: Ctrl+P puts this one in");
-        return;
-    }
-    pack_contents_ = std::move(contents);
-    // A level's title is in its source, where the pack's folder still has it.
-    pack_titles_.clear();
-    const std::filesystem::path folder = std::filesystem::path(pack_).parent_path();
-    for (const auto& level : pack_contents_.levels) {
-        std::string title, text, why;
-        LevelDocument d;
-        const std::string source = (folder / (level.name + ".lvl")).string();
-        if (files::read_regular_file(source, text, why) &&
-            LevelDocument::parse(source, text, d, why))
-            title = d.content().title;
-        pack_titles_.push_back(title);
-    }
-    pack_at_ = std::min(pack_at_, pack_contents_.items.size() - 1);
-    pack_remove_armed_ = false;
-    pack_view_ = true;
-    dirty_ = true;
-}
-
-void EditorWindow::draw_pack_view() {
-    pf_.clear_screen();
-    pf_.set_text_colour(float(bright_));
-    const auto& levels = pack_contents_.levels;
-    pf_.set_text_position(1, 1);
-    pf_.print_text(
-        (file_name(pack_) + ": " + std::to_string(levels.size()) + " levels, each with its proof")
-            .substr(0, kStatusColumns));
-    // The chosen level stays in view in a long pack.
-    const std::size_t rows = kSheetRows - 2;
-    const std::size_t first = pack_at_ < rows ? 0 : pack_at_ - rows + 1;
-    for (std::size_t i = first; i < levels.size() && i < first + rows; ++i) {
-        std::string line =
-            (i == pack_at_ ? "> " : "  ") + std::to_string(i + 1) + " " + levels[i].name;
-        if (!pack_titles_[i].empty()) line += ": " + pack_titles_[i];
-        pf_.set_text_position(float(i - first + 3), 1);
-        pf_.print_text(line.substr(0, kStatusColumns));
-    }
-    pf_.set_text_position(kSheetRows + 1, 1);
-    std::string hint = pack_remove_armed_ ? "Del again removes it; another key keeps it"
-                                          : "PgUp PgDn move, Del removes, N renames";
-    if (entry_ == Entry::PackName) {
-        hint = "name: " + entry_text_ + "_";
-        if (hint.size() > kStatusColumns)
-            hint = "~" + hint.substr(hint.size() - kStatusColumns + 1);
-    }
-    pf_.print_text(hint);
-}
-
-// The name in the pack's proof: a level saved into the pack again under its old name is
-// another level then.
-void EditorWindow::rename_pack_level(const std::string& name) {
-    const auto& levels = pack_contents_.levels;
-    const bool clash = std::any_of(levels.begin(), levels.end(),
-                                   [&](const solver::PackLevel& l) { return l.name == name; });
-    if (name.empty() || clash || name.find_first_of("\r\n") != std::string::npos) {
-        say(name.empty() ? "not renamed: no name" : "not renamed: " + name + " is taken");
-        return;
-    }
-    PackContents changed = pack_contents_;
-    const std::string old = changed.levels[pack_at_].name;
-    changed.levels[pack_at_].name = name;
-    change_pack(std::move(changed), pack_at_, old + " is " + name + " now");
-}
-
-void EditorWindow::change_pack(PackContents changed, std::size_t at, const std::string& what) {
-    say("playing the pack's proof through...");
-    draw();
-    std::string error;
-    if (!write_pack(pack_, changed, error)) {
-        say(file_name(pack_) + " unchanged: " + error);
-        return;
-    }
-    pack_at_ = at;
-    say(file_name(pack_) + ": " + what + "; its proof plays through");
-    open_pack_view();
-}
-
-void EditorWindow::on_pack_key(const std::string& key) {
-    const uint8_t scan = key[0] == 0 ? static_cast<uint8_t>(key[1]) : 0;
-    const bool remove = scan == kScanDel;
-    const bool armed = std::exchange(pack_remove_armed_, false);
-    const std::size_t n = pack_contents_.items.size();
-    if (scan == kScanUp && pack_at_ > 0) {
-        --pack_at_;
-    } else if (scan == kScanDown && pack_at_ + 1 < n) {
-        ++pack_at_;
-    } else if ((scan == kScanPgUp && pack_at_ > 0) || (scan == kScanPgDn && pack_at_ + 1 < n)) {
-        const std::size_t to = scan == kScanPgUp ? pack_at_ - 1 : pack_at_ + 1;
-        PackContents changed = pack_contents_;
-        std::swap(changed.items[pack_at_], changed.items[to]);
-        std::swap(changed.levels[pack_at_], changed.levels[to]);
-        const std::string what =
-            pack_contents_.levels[pack_at_].name + " is level " + std::to_string(to + 1);
-        change_pack(std::move(changed), to, what);
-    } else if (remove && n == 1) {
-        say("the pack's last level stays: delete " + file_name(pack_) + " to start anew");
-    } else if (remove && !armed) {
-        pack_remove_armed_ = true;
-    } else if (remove) {
-        PackContents changed = pack_contents_;
-        const std::string name = changed.levels[pack_at_].name;
-        changed.items.erase(changed.items.begin() + std::ptrdiff_t(pack_at_));
-        changed.levels.erase(changed.levels.begin() + std::ptrdiff_t(pack_at_));
-        change_pack(std::move(changed), std::min(pack_at_, n - 2), name + " removed");
-    } else if (key[0] == 'n' || key[0] == 'N') {
-        entry_ = Entry::PackName;
-        entry_text_ = pack_contents_.levels[pack_at_].name;
-    } else if (key[0] == 27 || scan == kScanF8) {
-        pack_view_ = false;
-    }
-    dirty_ = true;
-}
-
-void EditorWindow::draw() {
-    dirty_ = false;
-    if (pack_view_) {
-        draw_pack_view();
-        return;
-    }
-    if (!sheet_.empty()) {
-        draw_sheet();
-        return;
-    }
-    pf_.clear_screen();
-    draw_status();
-    draw_playfield_frame(g_);
-    g_.levels.level_line = session_.document().item() + "   ";
-    try {
-        build_level_cells(g_);
-    } catch (const RunTimeFailure&) {
-        // Over a list's capacity: the checker says so; the cells up to there are shown.
-    }
-    const LevelDocument& d = session_.document();
-    for (int c = kFirstInteriorColumn; c <= kLastInteriorColumn; ++c)
-        for (int r = kFirstInteriorRow; r <= kLastInteriorRow; ++r)
-            draw_marker(d.tile(c, r), float(c * kCell), float(r * kCell));
-    if (grid_) draw_grid();
-    for (int c = kFirstInteriorColumn - 1; c <= kLastInteriorColumn + 1; ++c) {
-        for (int r = kFirstInteriorRow - 1; r <= kLastInteriorRow + 1; ++r) {
-            if (!session_.marked(c, r)) continue;
-            const float x = float(c * kCell), y = float(r * kCell);
-            pf_.draw_box(x, y, x + kCell - 1, y + kCell - 1, float(mark_));
-        }
-    }
-    if (const auto& sel = session_.selection(); sel && !floating_) {
-        pf_.draw_box(float(sel->left * kCell), float(sel->top * kCell),
-                     float(sel->right * kCell + kCell - 1), float(sel->bottom * kCell + kCell - 1),
-                     float(chosen_));
-    }
-    if (floating_) draw_block();
-    const float cx = float(session_.cursor_column() * kCell),
-                cy = float(session_.cursor_row() * kCell);
-    pf_.draw_box(cx + 2, cy + 2, cx + kCell - 3, cy + kCell - 3, float(bright_));
-    draw_tile_bar();
-    pf_.fill_box(0, kStatusY, kScreenWidth - 1, kScreenHeight - 1, 0);
-    pf_.put_image(0, kStatusY, status_strip_);
-}
-
-// The pasted block where it would go, over the level.
-void EditorWindow::draw_block() {
-    const Block& b = session_.clipboard();
-    int right = float_column_, bottom = float_row_;
-    for (int r = 0; r < b.rows; ++r) {
-        for (int c = 0; c < b.columns; ++c) {
-            const int column = float_column_ + c, row = float_row_ + r;
-            if (column > kLastInteriorColumn || row > kLastInteriorRow) continue;
-            right = std::max(right, column);
-            bottom = std::max(bottom, row);
-            const float x = float(column * kCell), y = float(row * kCell);
-            pf_.fill_box(x + 1, y + 1, x + kCell, y + kCell, 0);
-            const std::size_t i = std::size_t(r * b.columns + c);
-            if (const TileRow* tile = tile_row(b.tiles[i])) {
-                for (int k = 0; k < tile->image_count; ++k)
-                    put_bank_image(g_, tile->images[k].image, x, y + float(tile->images[k].dy));
-                draw_marker(b.tiles[i], x, y);
-            }
-            if (const OverlayRow* o = overlay_row(b.overlays[i]))
-                for (int k = 0; k < o->image_count; ++k)
-                    put_bank_image(g_, o->images[k].image, x, y + float(o->images[k].dy));
-        }
-    }
-    pf_.draw_box(float(float_column_ * kCell), float(float_row_ * kCell),
-                 float(right * kCell + kCell - 1), float(bottom * kCell + kCell - 1),
-                 float(chosen_));
 }
 
 void EditorWindow::select_to_cursor() {
@@ -615,110 +246,6 @@ void EditorWindow::on_entry_key(const std::string& key) {
     dirty_ = true;
 }
 
-void EditorWindow::save() {
-    std::string error;
-    if (!session_.save(error)) {
-        say("not saved: " + error + " - the changes are still here; Ctrl+A saves elsewhere");
-        return;
-    }
-    forget_rescue();
-    const auto n = session_.problems().size();
-    say("saved " + file_name(session_.document().path()) +
-        (n ? " as a draft (" + std::to_string(n) + " problems)" : ""));
-}
-
-void EditorWindow::save_as(const std::string& name) {
-    namespace fs = std::filesystem;
-    if (name.empty()) {
-        say("not saved: no file name");
-        return;
-    }
-    const fs::path current(session_.document().path());
-    fs::path target = fs::path(name).is_absolute() ? fs::path(name) : current.parent_path() / name;
-    if (!target.has_extension()) target += ".lvl";
-    target = target.lexically_normal();
-    std::error_code ec;
-    const bool there = fs::exists(target, ec) || ec;
-    if (there && target != current && !entry_confirm_) {
-        // Asked once; Enter again writes over it.
-        entry_ = Entry::SaveAs;
-        entry_confirm_ = true;
-        say(target.string() + (ec ? ": " + ec.message() : " is there") +
-            ": Enter again replaces it, Esc keeps it");
-        return;
-    }
-    entry_confirm_ = false;
-    std::string error;
-    if (!session_.save_as(target.string(), error)) {
-        say("not saved: " + error + " - the changes are still here");
-        return;
-    }
-    forget_rescue();
-    if (!note_recent_file(target.string(), error)) said_ << "zabrik-edit: " << error << '\n';
-    const auto n = session_.problems().size();
-    say("saved as " + target.string() +
-        (n ? " (a draft, " + std::to_string(n) + " problems)" : ""));
-}
-
-void EditorWindow::save_into_pack() {
-    if (!session_.problems().empty()) {
-        say("not into a pack: " + verdict_);
-        return;
-    }
-    const std::string item = session_.document().item();
-    if (route_item_ != item) {
-        say("not into a pack yet: it needs a proof - a route of F5, or a play of F9 that "
-            "completes the level, kept with K");
-        return;
-    }
-    namespace fs = std::filesystem;
-    const fs::path level = session_.document().path();
-    const std::string level_proof = proof_path(level.string());
-    std::error_code ec;
-    const fs::path a = fs::weakly_canonical(level_proof, ec),
-                   b = fs::weakly_canonical(proof_path(pack_), ec);
-    if (a == b || level_proof == proof_path(pack_)) {
-        say("not into a pack: the level's proof " + file_name(level_proof) +
-            " would be the pack's own proof - save the level under another name (Ctrl+A) or "
-            "give another pack (--pack)");
-        return;
-    }
-    std::string error;
-    if (!session_.save(error)) {
-        say("not saved: " + error + " - the changes are still here");
-        return;
-    }
-    forget_rescue();
-    solver::Route route;
-    for (uint8_t v : route_) {
-        route.push_back(v == solver::port_value(solver::Port::Right)  ? solver::Port::Right
-                        : v == solver::port_value(solver::Port::Left) ? solver::Port::Left
-                        : v == solver::port_value(solver::Port::Up)   ? solver::Port::Up
-                                                                      : solver::Port::Neutral);
-    }
-    int position = 0;
-    bool replaced = false;
-    say("playing the pack's proof through...");
-    draw();
-    const std::string name = pack_level_name(pack_, level.string());
-    if (!editor::save_into_pack(pack_, name, item, solver::steps_of(route), position, replaced,
-                                error)) {
-        say("not into a pack: " + error);
-        return;
-    }
-    // The level's own proof only after the pack's, so the one can never be lost to the other.
-    if (!write_file(level_proof,
-                    solver::level_proof_text(route, "proof of " + level.filename().string() +
-                                                        ", from the level's first frame"),
-                    error)) {
-        say("in " + file_name(pack_) + " as level " + std::to_string(position) +
-            ", but its own proof is not saved: " + error);
-        return;
-    }
-    say(std::string(replaced ? "replaced level " : "added as level ") + std::to_string(position) +
-        " of " + file_name(pack_) + " (" + name + "), with its proof");
-}
-
 void EditorWindow::start_search() {
     if (!session_.problems().empty()) {
         say("no search: " + verdict_);
@@ -821,38 +348,6 @@ void EditorWindow::play_from_cursor() {
         " frames (a try, never a proof)");
 }
 
-void EditorWindow::show_recent() {
-    recent_.clear();
-    for (const std::string& path : recent_files())
-        if (path != session_.document().path()) recent_.push_back(path);
-    if (recent_.empty()) {
-        say("no other level opened lately");
-        return;
-    }
-    std::vector<std::string> lines = {"Levels opened lately: a digit opens one"};
-    for (std::size_t i = 0; i < recent_.size() && i < 10; ++i) {
-        const std::string& p = recent_[i];
-        // The end of a long path says most.
-        const std::size_t room = kStatusColumns - 2;
-        lines.push_back(std::to_string(i) + " " +
-                        (p.size() > room ? "~" + p.substr(p.size() - room + 1) : p));
-    }
-    show_sheet(lines);
-}
-
-bool EditorWindow::open_recent(std::size_t index) {
-    const std::string path = recent_[index];
-    LevelDocument probe;
-    std::string error;
-    if (!LevelDocument::open(path, probe, error)) {
-        say("not opened: " + error);
-        return true;
-    }
-    if (leave("Ctrl+O and " + std::to_string(index))) return true;
-    next_level_ = path;
-    return false;
-}
-
 void EditorWindow::keep_play() {
     if (!last_play_proves_ || last_play_item_ != session_.document().item()) {
         say("no play to keep: complete the level in F9, without a restart");
@@ -861,27 +356,6 @@ void EditorWindow::keep_play() {
     route_ = last_play_;
     route_item_ = last_play_item_;
     say("this play is the level's proof: Ctrl+P puts the level into " + file_name(pack_));
-}
-
-bool EditorWindow::leave(const std::string& again) {
-    if (!session_.modified()) return false;
-    const double now = pf_.timer_seconds();
-    const bool armed =
-        quit_armed_at_ >= 0 && now >= quit_armed_at_ && now - quit_armed_at_ < kQuitSeconds;
-    if (!armed) {
-        quit_armed_at_ = now;
-        say("unsaved changes: " + again + " again within 3 s leaves them in " +
-            file_name(rescue_path(session_.document().path())) + "; Ctrl+S saves");
-        return true;
-    }
-    quit_armed_at_ = -1;
-    std::string where, error;
-    if (!keep_unsaved_work(session_, where, error)) {
-        say("not left: the unsaved changes cannot be kept (" + error + ") - Ctrl+A saves them");
-        return true;
-    }
-    said_ << "zabrik-edit: unsaved changes kept in " << where << std::endl;
-    return false;
 }
 
 bool EditorWindow::on_command(Command command) {
