@@ -2,6 +2,8 @@
 // timeline by writing the silence it slept through in one piece when sound resumes.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -78,4 +80,44 @@ TEST(IdleDriver, SleepsWithoutTimerWakesAndKeepsTheWavTimeline) {
     EXPECT_EQ(probe::rms(seconds(s, rate, first.second + 3, again.first - u)), 0);
     EXPECT_GT(probe::rms(seconds(s, rate, again.second, again.second + 0.4)), 0.005);
     EXPECT_NEAR(double(s.size()) / rate, d.since(), 0.5);
+}
+
+// The sound device, through SDL's disk device: closed while idle (SDL's own thread would
+// wake for every buffer even paused), and open again for the next play.
+TEST(IdleDriver, ClosesTheSoundDeviceAndOpensItForTheNextPlay) {
+    zbtest::PrivateDriver d;
+    const std::filesystem::path disk = d.runtime() / "device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", disk.c_str(), 1);
+    const zbtest::RunResult started = d.start({"--output", "sdl", "--without", "midi"});
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    if (started.status != 0 && started.out.find("no sound device") != std::string::npos)
+        GTEST_SKIP() << "SDL has no disk device here";
+    ASSERT_EQ(started.status, 0) << started.out;
+    const auto song = fixture::note_train(2, 24);
+    d.write_file("SHORT.CMF", std::string(song.begin(), song.end()));
+    d.music({"/PLAY:SHORT"});
+    ASSERT_TRUE(std::filesystem::exists(disk));
+    ASSERT_TRUE(settles(disk, std::chrono::seconds(5))) << "the device was never closed";
+    const pid_t pid = d.driver_pid();
+    const long before = wakes_of(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(5));  // the window measured
+    const long woken = wakes_of(pid) - before;
+    std::printf("idle driver on a sound device: %ld wakes in 5 s\n", woken);
+    EXPECT_LE(woken, 5);
+
+    d.music({"/PLAY:SHORT"});
+    const auto sounds = [&] {
+        std::ifstream in(disk, std::ios::binary);
+        float x = 0;
+        while (in.read(reinterpret_cast<char*>(&x), sizeof x))
+            if (x != 0) return true;
+        return false;
+    };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!sounds() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(sounds()) << "no sound after the device was opened again";
+    d.sbsim({"stop"});
 }
