@@ -1,6 +1,6 @@
 // Figures of the platform: headless start-up and memory; under a virtual X server the CPU of
-// a key wait, of a frame loop beside a bare present loop, the frame period and the memory of a
-// windowed run. Prints one line per figure with its goal.
+// a key wait, of the frame loop in each scaling mode beside a bare present loop, the frame
+// period and the memory of a windowed run. Prints one line per figure with its goal.
 //   platform_bench PROBE BARE [ZABRIK]
 #include <fcntl.h>
 #include <signal.h>
@@ -57,8 +57,12 @@ double finish(Child c) {
     return usage.ru_maxrss / 1024.0;
 }
 
-// CPU seconds (user + system) the process has used so far.
+// CPU seconds the process has used so far: the scheduler's count in nanoseconds where the
+// system keeps one (all threads), else user + system time in clock ticks.
 double cpu_seconds(pid_t pid) {
+    double ns = 0;
+    if (std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat"); sched >> ns)
+        return ns / 1e9;
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     const auto close = text.rfind(')');
@@ -141,33 +145,49 @@ int main(int argc, char** argv) {
     const std::string& display = x.display();
     setenv("XDG_CONFIG_HOME", x.config_home().c_str(), 1);  // no player's settings
 
-    const int frames = 450;  // 25 s of frames: CPU is counted in 10 ms units
+    // Each scaling mode's frame loop beside the bare loop, one after the other in the same
+    // run: the ratio is the figure, the machine's own speed changes from run to run.
+    const int frames = 330;  // 18 s of frames: CPU is counted in 10 ms units
     const std::string times = (std::filesystem::temp_directory_path() / "zb-bench-times").string();
-    Child game =
-        start({probe, "--probe-frames", std::to_string(frames), "--probe-times", times}, display);
     const std::string env = "DISPLAY=" + display + " ";
-    const std::string window = run_text(
-        env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1");
-    std::this_thread::sleep_for(Seconds(1));
-    line("window: CPU at a key wait", cpu_share(game.pid, 5), "%", "< 1 % of one core");
-    run_text(env + "xdotool windowfocus --sync " + window + " key a");
-    std::this_thread::sleep_for(Seconds(0.5));
-    const double loop = cpu_share(game.pid, 20);
-    const double game_mb = finish(game);
+    double game_mb = 0;
+    std::vector<double> periods;
+    std::vector<std::pair<std::string, double>> loops;
+    for (const char* mode : {"sharp", "integer", "nearest"}) {
+        Child game = start({probe, "--scaling", mode, "--probe-frames", std::to_string(frames),
+                            "--probe-times", times},
+                           display);
+        const std::string window = run_text(
+            env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1");
+        std::this_thread::sleep_for(Seconds(1));
+        if (loops.empty())
+            line("window: CPU at a key wait", cpu_share(game.pid, 5), "%", "< 1 % of one core");
+        run_text(env + "xdotool windowfocus --sync " + window + " key a");
+        std::this_thread::sleep_for(Seconds(0.5));
+        loops.push_back({mode, cpu_share(game.pid, 15)});
+        game_mb = std::max(game_mb, finish(game));
+        if (periods.empty()) {
+            std::ifstream in(times);
+            std::vector<double> starts;
+            for (double t; in >> t;) starts.push_back(t);
+            for (std::size_t i = 1; i < starts.size(); ++i)
+                periods.push_back((starts[i] - starts[i - 1]) * 1000);
+        }
+    }
+    std::filesystem::remove(times);
 
-    Child base = start({bare, "23"}, display);
+    Child base = start({bare, "18"}, display);
     std::this_thread::sleep_for(Seconds(1.5));
-    const double bare_cpu = cpu_share(base.pid, 20);
+    const double bare_cpu = cpu_share(base.pid, 15);
     finish(base);
-    line("window: CPU of the frame loop", loop, "%", "within 1.2 x the bare loop");
     line("bare upload-and-present loop, same size/rate", bare_cpu, "%", "baseline");
-    line("frame loop / bare loop", bare_cpu > 0 ? loop / bare_cpu : 0, "x", "< 1.2");
+    for (const auto& [mode, loop] : loops) {
+        std::string what = "window: CPU of the frame loop, " + mode;
+        line(what.c_str(), loop, "%", "");
+        what = "  " + mode + " frame loop / bare loop";
+        line(what.c_str(), bare_cpu > 0 ? loop / bare_cpu : 0, "x", "<= 0.2");
+    }
 
-    std::ifstream in(times);
-    std::vector<double> starts, periods;
-    for (double t; in >> t;) starts.push_back(t);
-    for (std::size_t i = 1; i < starts.size(); ++i)
-        periods.push_back((starts[i] - starts[i - 1]) * 1000);
     std::sort(periods.begin(), periods.end());
     if (!periods.empty()) {
         const double median = periods[periods.size() / 2];

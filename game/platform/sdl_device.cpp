@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "game/platform/failure.h"
@@ -20,6 +22,7 @@
 #include "game/platform/sdl_keys.h"
 #include "game/platform/sdl_mouse.h"
 #include "game/platform/sdl_overlay.h"
+#include "game/platform/sdl_picture.h"
 #include "game/platform/timing.h"
 #include "game/platform/view_fit.h"
 
@@ -112,8 +115,6 @@ class SdlDevice : public Device {
     }
     void catch_up(Platform& platform);  // serves every clock step that has begun
     void present(const Platform& platform);
-    void show(SDL_Texture* picture, int width);  // into the window, as the scaling mode asks
-    SDL_Texture* enlarged(int width, int height);
     void save_screenshot(const Platform& platform);
     // Paused by the player (Pause, a pad's Start) or by the window losing the focus: the
     // game's clock stands and its keys wait, the picture says so.
@@ -158,32 +159,25 @@ class SdlDevice : public Device {
     std::unique_ptr<Overlay> overlay_;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* graphics_ = nullptr;  // 320 x 200
-    SDL_Texture* text_ = nullptr;      // 640 x 200: the 80 x 25 text screen
-    SDL_Texture* enlarged_ = nullptr;  // sharp: the picture at whole multiples
-    int enlarged_width_ = 0, enlarged_height_ = 0;
-    std::vector<uint32_t> argb_;
+    std::unique_ptr<WindowPicture> picture_;
+    std::vector<uint32_t> argb_;  // 320 x 200, or 640 x 200 for the 80 x 25 text screen
+    std::array<uint8_t, kScreenWidth * kScreenHeight> shown_screen_{};
+    std::array<uint32_t, 256> colours_{};
+    std::vector<bool> changed_rows_ = std::vector<bool>(kScreenHeight, true);
     std::vector<uint8_t> text_pixels_;
 };
 
 SdlDevice::~SdlDevice() {
     gamepads_.reset();
-    overlay_.reset();
-    if (enlarged_) SDL_DestroyTexture(enlarged_);
-    if (text_) SDL_DestroyTexture(text_);
-    if (graphics_) SDL_DestroyTexture(graphics_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    picture_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlDevice::open(const Options& options, std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A 320 x 200 picture needs no GPU: SDL's own renderer into a shared-memory window keeps
-    // the run small (no GL driver loaded) and works on any display. The environment may
-    // still choose another (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION).
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // A 320 x 200 picture needs no GPU: drawn into a shared-memory window it keeps the run
+    // small (no GL driver loaded), works on any display, and only the rows that changed
+    // travel. The environment may still ask for another (SDL_FRAMEBUFFER_ACCELERATION).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -222,19 +216,13 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     }
     window_ = SDL_CreateWindow(title_.c_str(), windowed_.x, windowed_.y, size.width, size.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_) {
-        graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-        text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  kTextColumns * 8, kScreenHeight);
-    }
-    if (!graphics_ || !text_) {
+    if (!window_ || !SDL_GetWindowSurface(window_)) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    picture_ = std::make_unique<WindowPicture>(window_, aspect_, scaling_);
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
-    overlay_ = std::make_unique<Overlay>(renderer_);
+    overlay_ = std::make_unique<Overlay>();
     if (options.display >= displays && !options.display_source.empty())
         warn("zabrik: " + options.display_source + ": display " + std::to_string(options.display) +
              " is not there (" + std::to_string(displays) +
@@ -261,12 +249,15 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     return true;
 }
 
+// Only the rows that changed are turned into colours and shown again: a frame of play moves
+// a figure, not the whole picture.
 void SdlDevice::present(const Platform& platform) {
     const bool text_mode = platform.in_text_mode();
     if (overlay_->update(Clock::now())) dirty_ = true;
     if (!dirty_ && platform.picture_version() == shown_version_ && text_mode == shown_text_mode_)
         return;
-    SDL_Texture* texture = text_mode ? text_ : graphics_;
+    // Everything again after an expose, a new size, a change of mode or of the messages.
+    const bool whole = dirty_ || text_mode != shown_text_mode_;
     int width = kScreenWidth;
     if (text_mode) {
         width = kTextColumns * 8;
@@ -274,54 +265,33 @@ void SdlDevice::present(const Platform& platform) {
         const uint32_t* palette = Platform::text_palette();
         for (std::size_t i = 0; i < text_pixels_.size(); ++i)
             argb_[i] = to_argb(palette[text_pixels_[i]]);
+        changed_rows_.assign(kScreenHeight, true);
     } else {
-        uint32_t colours[256];
-        for (int i = 0; i < 256; ++i) colours[i] = to_argb(platform.palette_entry(i));
+        // A colour that changed changes the rows that show it (play fades one every frame).
+        std::array<bool, 256> recoloured{};
+        bool any_recoloured = false;
+        for (int i = 0; i < 256; ++i) {
+            const uint32_t colour = to_argb(platform.palette_entry(i));
+            recoloured[std::size_t(i)] = colour != colours_[std::size_t(i)];
+            any_recoloured |= recoloured[std::size_t(i)];
+            colours_[std::size_t(i)] = colour;
+        }
         const uint8_t* screen = platform.screen();
-        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) argb_[i] = colours[screen[i]];
+        for (int row = 0; row < kScreenHeight; ++row) {
+            const std::size_t at = std::size_t(row) * kScreenWidth;
+            bool changed = whole || std::memcmp(&shown_screen_[at], screen + at, kScreenWidth);
+            for (std::size_t i = at; !changed && any_recoloured && i < at + kScreenWidth; ++i)
+                changed = recoloured[screen[i]];
+            changed_rows_[std::size_t(row)] = changed;
+            if (!changed) continue;
+            std::memcpy(&shown_screen_[at], screen + at, kScreenWidth);
+            for (std::size_t i = at; i < at + kScreenWidth; ++i) argb_[i] = colours_[screen[i]];
+        }
     }
-    SDL_UpdateTexture(texture, nullptr, argb_.data(), width * 4);
-    show(texture, width);
+    if (!picture_->show(argb_, width, changed_rows_, *overlay_, whole)) return;
     shown_version_ = platform.picture_version();
     shown_text_mode_ = text_mode;
     dirty_ = false;
-}
-
-// The size the window really has is asked for every time: without a window manager nothing
-// may have acted on a change that was asked for.
-void SdlDevice::show(SDL_Texture* picture, int width) {
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const ViewRect view = fit_view(out_w, out_h, aspect_, scaling_);
-    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
-    if (scaling_ == Scaling::Sharp) {
-        SDL_Texture* big = enlarged(std::max(1, view.width / width) * width,
-                                    std::max(1, view.height / kScreenHeight) * kScreenHeight);
-        if (big && SDL_SetRenderTarget(renderer_, big) == 0) {
-            SDL_RenderCopy(renderer_, picture, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            picture = big;
-        }
-    }
-    const SDL_Rect dest{view.x, view.y, view.width, view.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, picture, nullptr, &dest);
-    overlay_->draw(view);
-    SDL_RenderPresent(renderer_);
-}
-
-// Made again only when the window's size calls for other multiples; nullptr where the
-// renderer cannot draw into a texture (the picture is then scaled in one step).
-SDL_Texture* SdlDevice::enlarged(int width, int height) {
-    if (enlarged_ && enlarged_width_ == width && enlarged_height_ == height) return enlarged_;
-    if (enlarged_) SDL_DestroyTexture(enlarged_);
-    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  width, height);
-    enlarged_width_ = width;
-    enlarged_height_ = height;
-    if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-    return enlarged_;
 }
 
 void SdlDevice::show_in_title(const std::string& message) {
@@ -526,7 +496,7 @@ void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
                 pointer_moved_ = Clock::now();
                 if (!fullscreen()) show_pointer(true);
             }
-            if (auto mouse = picture_mouse_event(window_, renderer_, aspect_, scaling_, event))
+            if (auto mouse = picture_mouse_event(window_, aspect_, scaling_, event))
                 platform.deliver_mouse(*mouse);
             break;
         case SDL_WINDOWEVENT:
@@ -581,9 +551,14 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
         }
         const auto left = start_ + held_ + until_step - Clock::now();  // held time moves it on
         if (left <= Clock::duration::zero()) break;
-        // Round up, so the wake-up falls after the step has begun, not just before it.
-        const int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-        if (SDL_WaitEventTimeout(&event, ms)) handle(platform, event);
+        // SDL waits in whole milliseconds: the last part of one is slept to the step's start,
+        // so that every frame lasts a clock step, not a step and a rounded millisecond.
+        const int ms = int(std::chrono::floor<std::chrono::milliseconds>(left).count());
+        if (ms > 0) {
+            if (SDL_WaitEventTimeout(&event, ms)) handle(platform, event);
+        } else {
+            std::this_thread::sleep_for(left);
+        }
     }
     catch_up(platform);
 }

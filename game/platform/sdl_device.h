@@ -1,6 +1,7 @@
-// The window device: the picture in an SDL window, the real keyboard, a clock that follows
-// real time. Waits sleep in SDL_WaitEventTimeout until the next clock step, so a waiting game
-// costs no CPU; the picture is presented only when it or the palette changed.
+// The window device: the picture in an SDL window, the real keyboard and gamepads, a clock
+// that follows real time (and stands while the game is paused). Waits sleep in
+// SDL_WaitEventTimeout until the next clock step, so a waiting game costs no CPU; only the
+// rows of the picture that changed are drawn and sent to the window.
 #pragma once
 
 #include <memory>

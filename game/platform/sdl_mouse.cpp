@@ -19,8 +19,7 @@ MouseButton button_of(Uint8 b) {
 
 }  // namespace
 
-std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, SDL_Renderer* renderer,
-                                              bool aspect, Scaling scaling,
+std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, bool aspect, Scaling scaling,
                                               const SDL_Event& event) {
     int x = 0, y = 0;
     MouseEvent e{MouseEvent::Kind::Move, 0, 0};
@@ -51,7 +50,7 @@ std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, SDL_Renderer* 
     // picture's rectangle as present() fits it.
     int window_w = 1, window_h = 1, out_w = 1, out_h = 1;
     SDL_GetWindowSize(window, &window_w, &window_h);
-    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    SDL_GetWindowSizeInPixels(window, &out_w, &out_h);
     const double px = double(x) * out_w / std::max(window_w, 1);
     const double py = double(y) * out_h / std::max(window_h, 1);
     const ViewRect view = fit_view(out_w, out_h, aspect, scaling);

@@ -12,7 +12,7 @@ namespace zb {
 
 // Nothing for events that are not the mouse's. `aspect` and `scaling` as the picture is
 // shown.
-std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, SDL_Renderer* renderer,
-                                              bool aspect, Scaling scaling, const SDL_Event& event);
+std::optional<MouseEvent> picture_mouse_event(SDL_Window* window, bool aspect, Scaling scaling,
+                                              const SDL_Event& event);
 
 }  // namespace zb

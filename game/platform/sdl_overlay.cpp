@@ -8,8 +8,8 @@
 namespace zb {
 namespace {
 
-constexpr uint32_t kLetters = 0xFFFFFFFFu, kBand = 0xC0000000u;  // ARGB
-constexpr int kMostRows = 12;
+constexpr uint32_t kLetters = 0xFFFFFFFFu;  // ARGB
+constexpr std::size_t kMostLines = 12;
 
 // The lines of `text` at most `columns` wide, broken at blanks where one is near.
 void wrap(const std::string& text, std::size_t columns, std::vector<std::string>& lines) {
@@ -27,76 +27,71 @@ void wrap(const std::string& text, std::size_t columns, std::vector<std::string>
 
 }  // namespace
 
-Overlay::~Overlay() {
-    if (texture_) SDL_DestroyTexture(texture_);
-}
-
 void Overlay::add(const std::string& text, double seconds) {
     messages_.push_back({text, Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                   std::chrono::duration<double>(seconds))});
     changed_ = true;
+    laid_out_ = false;
 }
 
 void Overlay::set_lasting(const std::string& text) {
     if (text == lasting_) return;
     lasting_ = text;
     changed_ = true;
+    laid_out_ = false;
 }
 
 bool Overlay::update(Clock::time_point now) {
     const std::size_t before = messages_.size();
     std::erase_if(messages_, [now](const Message& m) { return m.until <= now; });
-    changed_ |= messages_.size() != before;
-    return changed_;
-}
-
-// The band in picture pixels: as many letters across as the picture is wide at the scale it
-// is drawn, at least the picture's own 40.
-void Overlay::render(int columns) {
-    std::vector<std::string> lines;
-    if (!lasting_.empty()) wrap(lasting_, std::size_t(columns), lines);
-    for (const Message& m : messages_) wrap(m.text, std::size_t(columns), lines);
-    if (lines.size() > kMostRows) lines.resize(kMostRows);
-    const int rows = int(lines.size());
-    if (!texture_ || texture_columns_ != columns || texture_rows_ != rows) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = rows > 0 ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, columns * 8, rows * 8)
-                            : nullptr;
-        texture_columns_ = columns;
-        texture_rows_ = rows;
-        if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    if (messages_.size() != before) {
+        changed_ = true;
+        laid_out_ = false;
     }
-    if (!texture_) return;
-    std::vector<uint32_t> pixels(std::size_t(columns) * 8 * rows * 8, kBand);
-    for (int row = 0; row < rows; ++row)
-        for (std::size_t c = 0; c < lines[row].size(); ++c) {
-            const uint8_t code = uint8_t(lines[row][c]);
-            const auto& glyph = kFont8x8[code < 0x80 ? code : '?'];  // the font is not UTF-8
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    if (glyph[y] & (0x80 >> x))
-                        pixels[(std::size_t(row) * 8 + y) * columns * 8 + c * 8 + x] = kLetters;
-        }
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), columns * 8 * 4);
-}
-
-void Overlay::draw(const ViewRect& view) {
-    if (empty()) {
-        changed_ = false;
-        return;
-    }
-    // Letters of one picture pixel where the picture is small, of half of one where it is
-    // large, so that a path fits on a line.
-    const int scale = std::max(1, view.width / (2 * kScreenWidth));
-    const int columns = std::max(kScreenWidth / 8, view.width / (8 * scale));
-    if (changed_ || columns != texture_columns_) render(columns);
+    const bool changed = changed_;
     changed_ = false;
-    if (!texture_) return;
-    const SDL_Rect band{view.x, view.y, texture_columns_ * 8 * scale,
-                        std::min(view.height, texture_rows_ * 8 * scale)};
-    const SDL_Rect from{0, 0, texture_columns_ * 8, band.h / scale};
-    SDL_RenderCopy(renderer_, texture_, &from, &band);
+    return changed;
+}
+
+// Letters of one picture pixel where the picture is small, of half of one where it is large,
+// so that a path fits on a line.
+void Overlay::lay_out(const ViewRect& view) {
+    if (laid_out_ && laid_width_ == view.width) return;
+    scale_ = std::max(1, view.width / (2 * kScreenWidth));
+    const std::size_t columns = std::size_t(std::max(1, view.width / (8 * scale_)));
+    lines_.clear();
+    if (!lasting_.empty()) wrap(lasting_, columns, lines_);
+    for (const Message& m : messages_) wrap(m.text, columns, lines_);
+    if (lines_.size() > kMostLines) lines_.resize(kMostLines);
+    laid_width_ = view.width;
+    laid_out_ = true;
+}
+
+int Overlay::height(const ViewRect& view) {
+    lay_out(view);
+    return std::min(view.height, int(lines_.size()) * 8 * scale_);
+}
+
+void Overlay::paint(uint32_t* frame, int stride, const ViewRect& view, int from, int to) {
+    const int band = height(view);
+    from = std::max(from, view.y);
+    to = std::min(to, view.y + band);
+    for (int y = from; y < to; ++y) {
+        uint32_t* row = frame + std::size_t(y) * stride + view.x;
+        for (int x = 0; x < view.width; ++x) row[x] = 0xFF000000u | ((row[x] >> 2) & 0x3F3F3F);
+        const int glyph_row = (y - view.y) / scale_ % 8;
+        const std::string& line = lines_[std::size_t((y - view.y) / scale_ / 8)];
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            const uint8_t code = uint8_t(line[c]);
+            const uint8_t bits = kFont8x8[code < 0x80 ? code : '?'][glyph_row];  // not UTF-8
+            for (int gx = 0; gx < 8; ++gx)
+                if (bits & (0x80 >> gx))
+                    for (int s = 0; s < scale_; ++s) {
+                        const int x = (int(c) * 8 + gx) * scale_ + s;
+                        if (x < view.width) row[x] = kLetters;
+                    }
+        }
+    }
 }
 
 }  // namespace zb

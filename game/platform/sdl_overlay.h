@@ -1,13 +1,11 @@
 // Messages for the player over the picture, in the window and in fullscreen alike: warnings
 // about the settings, a saved screenshot, a question, "Paused". Each one for a few seconds
 // (or, for a lasting one, until it is taken back), in the game's own 8 x 8 letters, light on a
-// dark band across the top of the picture.
+// darkened band across the top of the picture.
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,35 +17,34 @@ class Overlay {
   public:
     using Clock = std::chrono::steady_clock;
 
-    explicit Overlay(SDL_Renderer* renderer) : renderer_(renderer) {}
-    ~Overlay();
-    Overlay(const Overlay&) = delete;
-    Overlay& operator=(const Overlay&) = delete;
-
     // Shows `text` for `seconds`, under the messages still shown.
     void add(const std::string& text, double seconds);
     // Shows `text` above the others until set_lasting("") takes it back.
     void set_lasting(const std::string& text);
     // Drops what has been shown long enough; true when what is to be shown has changed since
-    // the last draw().
+    // the last call.
     bool update(Clock::time_point now);
     bool empty() const { return messages_.empty() && lasting_.empty(); }
-    // Over the picture at `view`, in the renderer's present target.
-    void draw(const ViewRect& view);
+    // Screen rows from the picture's top that the band covers at `view`.
+    int height(const ViewRect& view);
+    // Paints the band over rows `from` to `to` (screen rows) of `frame`, a picture of `stride`
+    // pixels a row holding the game's picture at `view`.
+    void paint(uint32_t* frame, int stride, const ViewRect& view, int from, int to);
 
   private:
     struct Message {
         std::string text;
         Clock::time_point until;
     };
-    void render(int columns);
+    void lay_out(const ViewRect& view);
 
-    SDL_Renderer* renderer_;
     std::vector<Message> messages_;
     std::string lasting_;
     bool changed_ = false;
-    SDL_Texture* texture_ = nullptr;
-    int texture_columns_ = 0, texture_rows_ = 0;
+    // The lines as laid out for a view of `laid_width_`, and the letters' size.
+    std::vector<std::string> lines_;
+    int laid_width_ = -1, scale_ = 1;
+    bool laid_out_ = false;
 };
 
 }  // namespace zb

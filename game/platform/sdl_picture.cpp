@@ -1,0 +1,119 @@
+#include "game/platform/sdl_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "game/platform/platform.h"
+
+namespace zb {
+namespace {
+
+// a and b mixed, `w` of 256 of b, each 8-bit lane on its own.
+uint32_t mix(uint32_t a, uint32_t b, uint32_t w) {
+    if (w == 0) return a;
+    const uint32_t v = 256 - w;
+    const uint32_t rb = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8) & 0xFF00FF;
+    const uint32_t ag = (((a >> 8) & 0xFF00FF) * v + ((b >> 8) & 0xFF00FF) * w) & 0xFF00FF00;
+    return rb | ag;
+}
+
+}  // namespace
+
+// Sharp: as the picture enlarged by the largest whole multiple with nearest pixels, then
+// linearly to the size, so that only the edges where pixels meet are mixed. Integer and
+// nearest: the nearest pixel, which for integer's whole multiples is exact.
+std::vector<WindowPicture::Tap> WindowPicture::taps(int out, int in) const {
+    std::vector<Tap> t(std::size_t(std::max(out, 0)));
+    const int k = std::max(1, out / in), wide = k * in;
+    for (int o = 0; o < out; ++o) {
+        if (scaling_ != Scaling::Sharp) {
+            const int s = std::min(in - 1, int((int64_t(o) * 2 + 1) * in / (int64_t(out) * 2)));
+            t[std::size_t(o)] = {s, s, 0};
+            continue;
+        }
+        const double p = std::clamp((o + 0.5) * wide / out - 0.5, 0.0, double(wide - 1));
+        const int i = int(p);
+        const int first = i / k, second = std::min(i + 1, wide - 1) / k;
+        const uint32_t w = first == second ? 0 : uint32_t(std::lround((p - i) * 256));
+        t[std::size_t(o)] = {first, second, std::min(w, 256u)};
+    }
+    return t;
+}
+
+void WindowPicture::scale_row(int row) {
+    const uint32_t* in = source_ + std::size_t(row) * source_w_;
+    uint32_t* out = &widened_[std::size_t(row) * view_.width];
+    for (int x = 0; x < view_.width; ++x) {
+        const Tap& t = across_[std::size_t(x)];
+        out[x] = mix(in[t.first], in[t.second], t.weight);
+    }
+}
+
+// Screen rows `from` to `to` of the frame into the window's surface, as one rectangle.
+void WindowPicture::push(int from, int to, std::vector<SDL_Rect>& rects) {
+    if (from >= to) return;
+    const SDL_Rect r{0, from, out_w_, to - from};
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, &frame_[std::size_t(from) * out_w_],
+                      out_w_ * 4, surface_->format->format,
+                      static_cast<uint8_t*>(surface_->pixels) + std::size_t(from) * surface_->pitch,
+                      surface_->pitch);
+    rects.push_back(r);
+}
+
+bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
+                         const std::vector<bool>& changed, Overlay& overlay, bool whole) {
+    // A window whose size changed has a new surface; asked for every time, since without a
+    // window manager nothing may have acted on a change that was asked for.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return false;
+    if (surface != surface_ || surface->w != out_w_ || surface->h != out_h_ || width != source_w_) {
+        surface_ = surface;
+        out_w_ = surface->w;
+        out_h_ = surface->h;
+        source_w_ = width;
+        view_ = fit_view(out_w_, out_h_, aspect_, scaling_);
+        view_.width = std::clamp(view_.width, 0, out_w_);
+        view_.height = std::clamp(view_.height, 0, out_h_);
+        across_ = taps(view_.width, width);
+        down_ = taps(view_.height, kScreenHeight);
+        frame_.assign(std::size_t(out_w_) * out_h_, 0xFF000000u);
+        widened_.assign(std::size_t(kScreenHeight) * view_.width, 0);
+        whole = true;
+    }
+    source_ = source.data();
+    row_changed_.assign(kScreenHeight, whole);
+    for (int row = 0; row < kScreenHeight && !whole; ++row)
+        row_changed_[std::size_t(row)] = changed[std::size_t(row)];
+    for (int row = 0; row < kScreenHeight; ++row)
+        if (row_changed_[std::size_t(row)]) scale_row(row);
+
+    // The screen rows whose picture rows changed, in runs.
+    std::vector<SDL_Rect> rects;
+    if (whole) std::fill(frame_.begin(), frame_.end(), 0xFF000000u);
+    int run_from = -1;
+    for (int y = 0; y <= view_.height; ++y) {
+        const bool redo = y < view_.height && (row_changed_[std::size_t(down_[y].first)] ||
+                                               row_changed_[std::size_t(down_[y].second)]);
+        if (redo) {
+            const Tap& t = down_[std::size_t(y)];
+            const uint32_t* a = &widened_[std::size_t(t.first) * view_.width];
+            const uint32_t* b = &widened_[std::size_t(t.second) * view_.width];
+            uint32_t* out = &frame_[std::size_t(view_.y + y) * out_w_ + view_.x];
+            if (t.weight == 0)
+                std::memcpy(out, a, std::size_t(view_.width) * 4);
+            else
+                for (int x = 0; x < view_.width; ++x) out[x] = mix(a[x], b[x], t.weight);
+            if (run_from < 0) run_from = y;
+            continue;
+        }
+        if (run_from < 0) continue;
+        overlay.paint(frame_.data(), out_w_, view_, view_.y + run_from, view_.y + y);
+        push(whole ? 0 : view_.y + run_from, whole ? out_h_ : view_.y + y, rects);
+        run_from = -1;
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    return true;
+}
+
+}  // namespace zb
