@@ -76,27 +76,39 @@ std::string make_scratch() {
     return pattern;
 }
 
+// The last scenario's folder, kept for its screenshots until the next scenario or the end of
+// the tests.
+struct LastScenarioFolder {
+    fs::path path;
+    void replace(fs::path next) {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+        path = std::move(next);
+    }
+    ~LastScenarioFolder() { replace({}); }
+} last_scenario;
+
 }  // namespace
 
+ScratchFolder::ScratchFolder() : path(make_scratch()) {}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
 PlayGame::PlayGame(const std::string& level, const std::string& keys)
-    : scratch(make_scratch()),
-      device(opened(harness, keys_setup(keys)), 0),
-      pf(device, traced(trace)),
-      g(pf) {
+    : device(opened(harness, keys_setup(keys)), 0), pf(device, traced(trace)), g(pf) {
     fs::current_path(run_dir());
     pf.set_graphics_mode();
     zb::load_tile_images(g);
     mark_frame_solid(g);
     if (!level.empty()) {
-        std::string path = scratch + "/levels.zb";
+        std::string path = scratch.path + "/levels.zb";
         std::ofstream(path, std::ios::binary) << level << "\r\n";
         pf.open_text_file(path, 1);
         if (!zb::build_level(g)) throw std::runtime_error("no level to build");
     }
-}
-
-PlayGame::~PlayGame() {
-    fs::remove_all(scratch);
 }
 
 std::vector<TraceFrame> PlayGame::play(int n) {
@@ -162,6 +174,7 @@ std::vector<TraceFrame> parse_trace(const std::string& text) {
 ScenarioResult run_scenario(const std::vector<std::string>& levels, const std::string& keys,
                             const ScenarioOptions& options, std::vector<std::string>* shots) {
     fs::path scratch = make_scratch();
+    last_scenario.replace(scratch);
     for (const char* name : {"zbla.pix", "pal.stp"}) {
         fs::copy_file(fs::path(run_dir()) / name, scratch / name);
     }

@@ -28,10 +28,19 @@ std::string level_item(const std::vector<std::string>& rows);
 // A fresh game with the images captured and the frame cells Solid, for calling single
 // routines; the TileMap interior and every play variable are 0. Given a level, it is built
 // as the game builds it, and frames can be played with `keys` (tick 0 = now) and traced.
+// A scratch folder, removed with everything in it when it goes, even when what made it
+// threw half-way.
+struct ScratchFolder {
+    ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder();
+    std::string path;
+};
+
 struct PlayGame {
     explicit PlayGame(const std::string& level = "", const std::string& keys = "");
-    ~PlayGame();
-    std::string scratch;
+    ScratchFolder scratch;
     std::ostringstream trace;
     zb::Harness harness;
     zb::HeadlessDevice device;
