@@ -1,6 +1,7 @@
 // The whole program family at once: the game, run headless on its shipped data, starts and
 // stops its music through the real music player and a private driver; the driver's request
 // log shows what the music player asked of it.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "driver_fixture.h"
 #include "request_signature.h"
 #include "tests/support/read_file.h"
+#include "tests/support/spawn.h"
 
 using zbtest::read_file;
 namespace {
@@ -27,15 +29,14 @@ int play_and_quit(const zbtest::PrivateDriver& driver, const std::string& setup_
         driver.write_file(name, read_file(run / name));
     driver.write_file("setup.zb", setup_line + "\r\n");
     driver.write_file("keys.txt", "150 tap Enter\n162 tap Space\n200 tap F10\n");
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(driver.work().c_str()) != 0) _exit(126);
-        setenv("XDG_RUNTIME_DIR", driver.runtime().c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout)) _exit(126);
-        execl(ZB_ZABRIK_PROGRAM, ZB_ZABRIK_PROGRAM, "--headless", "--keys", "keys.txt",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    zbtest::Spawn game;
+    game.argv = {ZB_ZABRIK_PROGRAM, "--headless", "--keys", "keys.txt"};
+    game.set = {"XDG_RUNTIME_DIR=" + driver.runtime().string()};
+    game.folder = driver.work().string();
+    game.out = null;
+    const pid_t child = game.start();
+    close(null);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

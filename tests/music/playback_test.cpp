@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "driver_fixture.h"
 #include "request_signature.h"
@@ -322,6 +325,17 @@ TEST(Driver, AStartThatCannotMakeItsReadyPipeSaysWhy) {
     PrivateDriver d;
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    // Made before the fork: the child calls only async-signal-safe functions.
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + d.runtime().string(),
+                                    "XDG_CONFIG_HOME=" + d.config().string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (!entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME="))
+            env.emplace_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
@@ -330,8 +344,9 @@ TEST(Driver, AStartThatCannotMakeItsReadyPipeSaysWhy) {
         // Room for the standard streams and the lock only.
         const rlimit four{4, 4};
         setrlimit(RLIMIT_NOFILE, &four);
-        setenv("XDG_RUNTIME_DIR", d.runtime().c_str(), 1);
-        execl(ZB_SBSIM_PROGRAM, ZB_SBSIM_PROGRAM, "start", "--output", "null", nullptr);
+        char* const argv[] = {const_cast<char*>(ZB_SBSIM_PROGRAM), const_cast<char*>("start"),
+                              const_cast<char*>("--output"), const_cast<char*>("null"), nullptr};
+        execve(ZB_SBSIM_PROGRAM, argv, envp.data());
         _exit(127);
     }
     close(out[1]);

@@ -26,10 +26,10 @@ class XServer {
             return;
         int fds[2];
         if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);  // made before the fork, as below
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
@@ -75,10 +75,11 @@ class XServer {
   private:
     // Ready once its own window is there; display() is emptied if it never comes.
     void start_openbox() {
+        // Between fork and exec only async-signal-safe calls: the command is made before.
+        const std::string command = "DISPLAY=" + display_ + " exec openbox >/dev/null 2>&1";
         manager_pid_ = fork();
         if (manager_pid_ == 0) {
-            setenv("DISPLAY", display_.c_str(), 1);
-            execlp("sh", "sh", "-c", "exec openbox >/dev/null 2>&1", static_cast<char*>(nullptr));
+            execlp("sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         const std::string ready = "DISPLAY=" + display_ +

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -80,15 +81,19 @@ TEST_F(Abuse, AHalfSentRequestHoldsUpNobodyAndIsCutOff) {
 TEST_F(Abuse, AClientKilledInTheMiddleOfARequestChangesNothing) {
     d.write_file("SONG.CMF", zbtest::held_note_cmf());
     const auto before = d.sbsim({"status"}).out;
+    const auto whole = frame(encode_request(fm_load("SONG.CMF")));
     for (int cut : {0, 3, 9}) {
+        // Connected and made here: the child only sends and ends.
+        auto raw = std::make_unique<Raw>(d);
+        const int file = open((d.work() / "SONG.CMF").c_str(), O_RDONLY | O_CLOEXEC);
+        const std::vector<uint8_t> part(whole.begin(), whole.begin() + cut);
         const pid_t child = fork();
         if (child == 0) {
-            const Raw raw(d);
-            const int file = open((d.work() / "SONG.CMF").c_str(), O_RDONLY);
-            const auto whole = frame(encode_request(fm_load("SONG.CMF")));
-            raw.send_bytes({whole.begin(), whole.begin() + cut}, cut > 0 ? file : -1);
+            raw->send_bytes(part, cut > 0 ? file : -1);
             _exit(0);
         }
+        raw.reset();
+        close(file);
         int status = 0;
         waitpid(child, &status, 0);
     }
@@ -194,13 +199,22 @@ TEST_F(Abuse, AnotherUserGetsNoAnswer) {
     fs::permissions(d.runtime(), fs::perms::all);
     fs::permissions(d.runtime() / "sbsim", fs::perms::all);
     fs::permissions(d.runtime() / "sbsim" / "socket", fs::perms::all);
+    // The connection is made as the other user, so the child makes it, from what is made here.
+    const std::string path = (d.runtime() / "sbsim" / "socket").string();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const auto request = frame(encode_request(availability()));
+    const timeval wait{5, 0};
     const pid_t child = fork();
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        const Raw raw(d);
-        if (!raw.connected) _exit(3);
-        raw.send(availability());
-        _exit(raw.answer() ? 1 : 0);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) _exit(3);
+        (void)!send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        uint8_t first = 0;
+        _exit(recv(fd, &first, 1, 0) > 0 ? 1 : 0);  // any answer at all
     }
     int status = 0;
     waitpid(child, &status, 0);

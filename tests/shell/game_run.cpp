@@ -1,5 +1,7 @@
 #include "game_run.h"
 
+#include "tests/support/spawn.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,24 +154,22 @@ RunResult GameDir::run(const std::vector<std::string>& args, const std::string& 
     fs::remove(out_dir() / "trace.jsonl");
     fs::remove(out_dir() / "music.log");
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(game_dir().c_str()) != 0) _exit(127);
-        alarm(kRunSeconds);  // outlives exec: a game that hangs is killed, not waited for
-        // The user's own settings and folders stay out of reach: a home of the run's own.
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"})
-            unsetenv(name);
-        const int out = open((out_dir() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open((out_dir() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        execv(cargv[0], cargv.data());
-        _exit(127);
-    }
+    // The user's own settings and folders stay out of reach: a home of the run's own.
+    const int out =
+        open((out_dir() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err =
+        open((out_dir() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Spawn run;
+    run.argv = argv;
+    run.set = {"HOME=" + (root_ / "home").string()};
+    run.unset = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"};
+    run.folder = game_dir().string();
+    run.out = out;
+    run.err = err;
+    run.alarm_seconds = kRunSeconds;  // a game that hangs is killed, not waited for
+    const pid_t pid = run.start();
+    close(out);
+    close(err);
     int status = 0;
     waitpid(pid, &status, 0);
 

@@ -128,17 +128,23 @@ int main(int argc, char** argv) {
 
     // Clients killed half-way through a request, some with a file handed over.
     const auto whole = frame(encode_request(fm_load("SONG.CMF")));
+    const std::string song = (d.work() / "SONG.CMF").string();
     long killed_clients = 0;
     for (long i = 0; i < killed && Clock::now() < deadline; ++i) {
+        // Connected and made here: after the fork the child only sends (the driver's threads
+        // may hold the allocator's lock at the fork).
+        auto raw = std::make_unique<Raw>(d);
+        const int file = open(song.c_str(), O_RDONLY | O_CLOEXEC);
+        const std::vector<uint8_t> part(whole.begin(),
+                                        whole.begin() + 1 + i % long(whole.size() - 1));
         const pid_t child = fork();
         if (child == 0) {
-            const Raw raw(d);
-            const int file = open((d.work() / "SONG.CMF").c_str(), O_RDONLY);
-            raw.send_bytes({whole.begin(), whole.begin() + 1 + i % (whole.size() - 1)},
-                           i % 2 ? file : -1);
+            raw->send_bytes(part, i % 2 ? file : -1);
             pause();  // until killed
             _exit(0);
         }
+        raw.reset();
+        close(file);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
