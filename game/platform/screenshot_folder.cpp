@@ -7,16 +7,21 @@
 namespace zb {
 
 std::string screenshot_folder(std::string& error) {
-    std::string folder = xdg::pictures_dir();
-    if (folder.empty()) {
-        const std::string data = xdg::data_home();
-        if (data.empty()) {
-            error = "no home folder for screenshots";
-            return {};
-        }
-        folder = data + "/zabrik/screenshots";
+    // A pictures folder that cannot be made (on a drive not mounted, say) loses no shot: it
+    // goes to the data folder instead.
+    std::string pictures_error;
+    const std::string pictures = xdg::pictures_dir();
+    if (!pictures.empty() && xdg::make_folders(pictures, pictures_error)) return pictures;
+    const std::string data = xdg::data_home();
+    if (data.empty()) {
+        error = pictures_error.empty() ? "no home folder for screenshots"
+                                       : pictures_error + ", and no home folder for screenshots";
+        return {};
     }
-    return xdg::make_folders(folder, error) ? folder : std::string();
+    const std::string folder = data + "/zabrik/screenshots";
+    if (xdg::make_folders(folder, error)) return folder;
+    if (!pictures_error.empty()) error = pictures_error + "; " + error;
+    return {};
 }
 
 std::string new_screenshot_path(const std::string& folder, std::time_t when) {

@@ -6,8 +6,9 @@
 
 namespace zb {
 
-// The user's pictures folder (xdg-user-dir PICTURES), else data_home()/zabrik/screenshots,
-// created when missing. "" with the reason in `error` when there is no such folder to make.
+// The user's pictures folder (XDG_PICTURES_DIR), else, or when it cannot be made,
+// data_home()/zabrik/screenshots, created when missing. "" with the reason in `error` when
+// neither can be made.
 std::string screenshot_folder(std::string& error);
 
 // A file in `folder` for a shot taken at `when` (local time): zabrik-YYYYMMDD-HHMMSS.png, or

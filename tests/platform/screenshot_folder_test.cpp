@@ -33,6 +33,28 @@ TEST(ScreenshotFolder, WithoutAPicturesFolderShotsGoUnderTheDataHome) {
     setenv("HOME", old_home.c_str(), 1);
 }
 
+// A pictures folder that cannot be made: the shot goes under the data home, not lost.
+TEST(ScreenshotFolder, APicturesFolderThatCannotBeMadeFallsBackToTheDataHome) {
+    zbtest::ScratchDir dir;
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", dir.path("").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.path("data").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    dir.write("file", "");
+    setenv("XDG_PICTURES_DIR", dir.path("file/Pictures").c_str(), 1);
+    std::string error;
+    EXPECT_EQ(zb::screenshot_folder(error), dir.path("data") + "/zabrik/screenshots") << error;
+
+    // Neither can be made: no folder, and both reasons.
+    setenv("XDG_DATA_HOME", dir.path("file/data").c_str(), 1);
+    EXPECT_EQ(zb::screenshot_folder(error), "");
+    EXPECT_NE(error.find("Pictures"), std::string::npos) << error;
+    EXPECT_NE(error.find("file/data"), std::string::npos) << error;
+    unsetenv("XDG_PICTURES_DIR");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", old_home.c_str(), 1);
+}
+
 TEST(ScreenshotFolder, ShotsOfOneSecondAreNumberedNotReplaced) {
     zbtest::ScratchDir dir;
     const char* old_tz = std::getenv("TZ");
