@@ -3,7 +3,7 @@
 # file, saved, compiled, proven by the solver and put into a pack whose proof the game plays
 # headless to the exit; a level with its exit walled in, which the solver cannot finish, and
 # undo back to the empty level; a shipped level saved without a change; the window as the
-# game's settings set it.
+# game's settings set it; a change kept when the editor is ended from outside.
 #   editor_window.sh ZABRIK_EDIT ZABRIK ZB_LEVELS RUN_DIR EXPECTED_LVL SHIPPED_LVL
 # Exit 77 (skipped) when no X server can start.
 set -u
@@ -211,4 +211,18 @@ size=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
 close_editor
 grep -qx "$work/game/shipped.lvl" "$XDG_STATE_HOME/zabrik/recent-levels" ||
   fail "no shipped.lvl in the recent levels: $(cat "$XDG_STATE_HOME/zabrik/recent-levels")"
+
+# 5. Ended by the system (as when the session ends) with a change unsaved: it is kept, and
+# the editor says where.
+open_editor shipped.lvl
+# The next tile, painted at the cursor; K answers once the keys before it are done.
+xdotool key bracketright space k
+expect_said "no play to keep"
+kill -TERM "$game_pid"
+wait "$game_pid"
+game_pid=
+grep -q "unsaved changes kept in $work/game/shipped.lvl~" "$out.err" ||
+  fail "a change lost at the end: $(cat "$out.err")"
+cmp shipped.lvl "$shipped" || fail "the level itself changed"
+[ -s shipped.lvl~ ] || fail "no shipped.lvl~"
 echo "editor window passed"
