@@ -421,6 +421,7 @@ void SdlDevice::on_window_event(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
             // SDL lets go of the keys itself; a pad is let go of here.
             gamepads_->set_active(false);
             if (pause_when_unfocused_) set_paused(key_paused_, true);

@@ -517,19 +517,60 @@ std::vector<int> traced_ticks(const std::string& trace) {
 }
 
 // Without a window manager SDL waits for one to act on fullscreen; that wait must not cost
-// the game's clock its steps, or a recording of the run replays to another trace.
-TEST(Window, AltEnterCostsTheClockNoStep) {
+// the game's clock its steps, or a recording of the run replays to another trace. Its Alt
+// never reaches the game, where it would take the port from a key held to walk.
+TEST(Window, AltEnterCostsTheClockNoStepAndTheGameNoKey) {
     XServer x("1920x1080x24");
     if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
     zbtest::ScratchDir dir;
-    ProbeWindow window(x, "--probe-frames 70 --trace " + dir.path("trace.jsonl"));
+    ProbeWindow window(x, "--probe-frames 70 --trace " + dir.path("trace.jsonl") + " --record " +
+                              dir.path("rec.keys"));
     ASSERT_TRUE(window.opened()) << "the window did not appear";
-    window.keys("a sleep 0.5 key alt+Return sleep 0.6 key alt+Return sleep 0.6 key alt+Return");
+    window.keys(
+        "a sleep 0.5 keydown Right key alt+Return sleep 0.6 key alt+Return sleep 0.6 key "
+        "alt+Return keyup Right");
     ASSERT_TRUE(window.finished(20)) << "the probe did not end";
     const std::vector<int> ticks = traced_ticks(zbtest::read_file(dir.path("trace.jsonl")));
     ASSERT_EQ(ticks.size(), 70u);
     for (std::size_t i = 1; i < ticks.size(); ++i)
         EXPECT_EQ(ticks[i], ticks[i - 1] + 1) << "frame " << i;
+    std::string keys;
+    std::istringstream lines(zbtest::read_file(dir.path("rec.keys")));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') keys += line.substr(line.find(' ') + 1) + ",";
+    EXPECT_EQ(keys, "down A,up A,down Right,up Right,");
+}
+
+// A warning about the settings is shown over the picture, where a player who started the game
+// from a menu sees it: letters on a darkened band at the top, the picture below as it was.
+TEST(Window, SettingsWarningsShowOverThePicture) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    if (capture("command -v import >/dev/null && echo yes") != "yes\n")
+        GTEST_SKIP() << "no import (ImageMagick) here";
+    zbtest::ScratchDir dir;
+    std::filesystem::create_directories(x.config_home() + "/zabrik");
+    std::ofstream(x.config_home() + "/zabrik/zabrik.toml") << "[window]\nscal = 2\n";
+    ProbeWindow window(x, "", dir.path("err.txt"));
+    ASSERT_TRUE(window.opened()) << "the window did not appear";
+    bool letters = false;
+    RgbPicture shot;
+    for (int i = 0; i < 25 && !letters; ++i) {
+        if (window.screenshot(dir.path("shot.png"), false, shot))
+            for (int y = 0; y < 8 && !letters; ++y)
+                for (int x0 = 0; x0 < shot.width && !letters; ++x0) {
+                    const uint8_t* c = shot.at(x0, y);
+                    letters = c[0] == 255 && c[1] == 255 && c[2] == 255;
+                }
+        if (!letters) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(letters) << "no message over the picture";
+    const uint8_t* below = shot.at(shot.width / 2, shot.height / 2);
+    EXPECT_EQ(below[0], 255);  // the probe's red picture under the band
+    EXPECT_EQ(below[1], 0);
+    window.end();
+    EXPECT_NE(zbtest::read_file(dir.path("err.txt")).find("'scal' is not a setting of [window]"),
+              std::string::npos);
 }
 
 // The keys of a record, "down KEY" and "up KEY", in order.
