@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "game/numeric.h"
+
 namespace zb::editor {
 
 constexpr int kMapRows = 10, kMapColumns = 17;
-constexpr int kCellPixels = 16;  // a cell's side on the screen, as the game draws cells
+constexpr int kCellPixels = kCellSize;  // a cell's side on the screen, as the game draws it
 constexpr char kNoOverlay = '.';
 
 // What an edit changes; undo and redo step between these.
