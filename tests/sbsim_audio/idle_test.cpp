@@ -79,7 +79,9 @@ TEST(IdleDriver, SleepsWithoutTimerWakesAndKeepsTheWavTimeline) {
     EXPECT_GT(probe::rms(seconds(s, rate, first.second, first.second + 0.4)), 0.005);
     EXPECT_EQ(probe::rms(seconds(s, rate, first.second + 3, again.first - u)), 0);
     EXPECT_GT(probe::rms(seconds(s, rate, again.second, again.second + 0.4)), 0.005);
-    EXPECT_NEAR(double(s.size()) / rate, d.since(), 0.5);
+    // Silence that went missing would be the ten seconds slept through; a loaded machine can
+    // leave the output a second behind the clock without losing any.
+    EXPECT_NEAR(double(s.size()) / rate, d.since(), 2.0);
 }
 
 // The sound device, through SDL's disk device: closed while idle (SDL's own thread would
