@@ -40,6 +40,9 @@ open_editor() {
     i=$((i + 1))
   done
   [ -n "$window" ] || fail "no editor window: $(cat "$out.err")"
+  # The class its launcher names (StartupWMClass), so the desktop ties the window to it.
+  xdotool search --classname '^zabrik-edit$' 2>/dev/null | grep -qx "$window" ||
+    fail "the editor's window class is not zabrik-edit"
   xdotool windowfocus --sync "$window"
 }
 

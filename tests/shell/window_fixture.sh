@@ -63,6 +63,9 @@ find_window() {
     i=$((i + 1))
   done
   [ -n "$window" ] || fail "no window"
+  # The class its launcher names (StartupWMClass), so the desktop ties the window to it.
+  xdotool search --classname '^zabrik$' 2>/dev/null | grep -qx "$window" ||
+    fail "the game's window class is not zabrik"
   xdotool windowfocus --sync "$window"
 }
 
