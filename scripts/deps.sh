@@ -14,7 +14,7 @@ openttd-openmsx clang-format clang libclang-rt-14-dev man-db desktop-file-utils 
 appstream lintian systemd util-linux bash-completion"
 # The page (the `web` target, ./play.sh --web) and its tests in headless Chromium; npm installs
 # the test driver from package-lock.json.
-web_pkgs="emscripten node-acorn nodejs chromium"
+web_pkgs="emscripten node-acorn nodejs chromium dpkg-dev"
 
 wanted=""
 for set in "${@:-build}"; do
