@@ -1,0 +1,180 @@
+// The music in the page, in headless Chromium: what its AudioWorklet played equals this
+// machine's render of the same requests at the same rate, sample for sample; no sound before
+// the first gesture, the game's own commands, the volume and mute, and the player's answers.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync, rmSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import * as web from "../web/fixture.mjs";
+
+const skip = web.missing() ?? (process.env.ZB_PAGE_RENDER ? null : "no ZB_PAGE_RENDER");
+
+// This machine's render of `runs` ([step, tail]) at `rate`, as the page's driver functions
+// give it: interleaved stereo floats.
+function native_render(rate, steps, runs) {
+  const folder = web.temp_folder("render");
+  try {
+    const file = path.join(folder, "sound.f32");
+    execFileSync(process.env.ZB_PAGE_RENDER,
+      [String(rate), String(steps), file, ...runs.map(([at, tail]) => `${at}:${tail}`)],
+      { cwd: web.run_dir });
+    const bytes = readFileSync(file);
+    return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The sound the worklet played, and how often it ran dry (a machine too busy to render in
+// time: the benchmark counts those, here they only leave gaps between the same samples).
+async function captured(page) {
+  const c = await page.evaluate(async () => {
+    const { sound, underruns } = await window.zabrikAudio.capture();
+    const bytes = new Uint8Array(sound.buffer);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 32768)
+      text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    return { sound: btoa(text), underruns };
+  });
+  const bytes = Buffer.from(c.sound, "base64");
+  return { sound: new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4),
+           underruns: c.underruns };
+}
+
+const audio = (page, what) => page.evaluate((w) => window.zabrikAudio[w], what);
+const music = (page, ...words) =>
+  page.evaluate((w) => window.zabrikBridge.runCommand(["music", ...w]), words);
+const until_step = (page, step) =>
+  page.waitForFunction((s) => window.zabrikAudio.steps >= s, { timeout: 60000, polling: 20 },
+    step);
+
+// A click on the page: the gesture that lets it make sound.
+async function gesture(page) {
+  await page.waitForFunction(() => window.zabrikAudio, { timeout: 10000 });
+  await page.mouse.click(10, 300);
+  await page.waitForFunction(() => window.zabrikAudio.started, { timeout: 10000 });
+}
+
+describe("the page's music", { skip: skip ?? false }, () => {
+  let context;
+  before(async () => {
+    context = await web.start();
+  });
+  after(async () => {
+    await context?.close();
+  });
+
+  test("FM music equals the native render, stop and tempo changes too", { timeout: 120000 },
+    async (t) => {
+      const page = await web.open_page(context, "?audio=capture");
+      await gesture(page);
+      await music(page, "/play:zabrik.cmf", "/repeat:-1", "/tempo:110");
+      const started = (await audio(page, "log"))[0][0];
+      await until_step(page, started + 300);
+      await music(page, "/transpose:-3", "/tempo:150");
+      await until_step(page, started + 1000);  // ten seconds of the game's start
+      await music(page, "/stop");
+      const log = await audio(page, "log");
+      const stopped = log[log.length - 1][0];
+      await until_step(page, stopped + 30);
+      const played = await captured(page);
+      const rate = await audio(page, "rate");
+      const frames = rate / 100;
+      const steps = Math.floor(played.sound.length / 2 / frames);
+      const native = native_render(rate, steps, log);
+      t.diagnostic(`underruns: ${played.underruns}`);
+      assert.ok(steps > stopped + 20, `only ${steps} steps played`);
+      let differs = -1;
+      for (let i = 0; i < 2 * frames * steps && differs < 0; ++i)
+        if (!Object.is(played.sound[i], native[i])) differs = i;
+      assert.equal(differs, -1,
+        `sample ${differs}: ${played.sound[differs]} played, ${native[differs]} natively`);
+      // The stop's fade is over within 5 ms.
+      const quiet = 2 * (stopped * frames + Math.ceil(rate * 0.005));
+      assert.ok(played.sound.subarray(quiet, 2 * frames * steps).every((s) => s === 0));
+      assert.ok(played.sound.subarray(0, quiet).some((s) => s !== 0));
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+  test("no sound before the first gesture; the game's commands run then, in order",
+    { timeout: 120000 }, async () => {
+      const keys = readFileSync(path.join(web.source_root, "tests/play/proofs/level_01.keys"),
+        "utf8");
+      const url = context.fixture("level_01.keys", keys + "2000 tap F10\n");
+      const page = await web.open_page(context, `?headless=1&keys=${url}&trace=1&ticks=3000`);
+      await web.ended(page, 60000);
+      assert.equal(await page.$eval("#sound-note", (e) => e.hidden), false);
+      assert.equal(await audio(page, "started"), false);
+      assert.deepEqual(await audio(page, "log"), []);
+      const commands = web.trace_of(page).split("\n").filter((l) => l.includes('"command"'))
+        .map((l) => JSON.parse(l).command);
+      assert.ok(commands.length >= 2, `the trace's commands: ${commands}`);
+      await page.mouse.click(10, 300);  // a key would start the game again
+      await page.waitForFunction(() => window.zabrikAudio.started, { timeout: 10000 });
+      assert.equal(await page.$eval("#sound-note", (e) => e.hidden), true);
+      const log = await audio(page, "log");
+      assert.deepEqual(log.map(([, tail]) => "music " + tail), commands);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+  test("the slider and mute act as sbsim volume, are kept, and leave the keys to the game",
+    { timeout: 60000 }, async () => {
+      let page = await web.open_page(context, "?audio=capture");
+      await gesture(page);
+      await music(page, "/play:zabrik.cmf", "/repeat:-1");
+      await page.$eval("#volume", (s) => {
+        s.value = "40";
+        s.dispatchEvent(new Event("input"));
+        s.dispatchEvent(new Event("change"));
+      });
+      const status = () => page.evaluate(() => window.zabrikAudio.status());
+      assert.match(await status(), /volume: 40 %/);
+      await page.click("#mute");
+      assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+      assert.match(await status(), /volume: 0 %/);
+      const muted_at = await audio(page, "steps");
+      await until_step(page, muted_at + 20);
+      const played = await captured(page);
+      const frames = (await audio(page, "rate")) / 100;
+      // What was queued before the mute still plays; after it, nothing.
+      assert.ok(played.sound.subarray(2 * frames * muted_at).every((s) => s === 0));
+      assert.ok(played.sound.subarray(0, 2 * frames * muted_at).some((s) => s !== 0));
+      await page.close();
+
+      page = await web.open_page(context, "");
+      assert.equal(await page.$eval("#volume", (s) => s.value), "40");
+      assert.equal(await page.$eval("#mute", (b) => b.getAttribute("aria-pressed")), "true");
+      await gesture(page);
+      assert.match(await page.evaluate(() => window.zabrikAudio.status()), /volume: 0 %/);
+      await page.click("#mute");
+      assert.match(await page.evaluate(() => window.zabrikAudio.status()), /volume: 40 %/);
+      await page.close();
+    });
+
+  test("a missing file or one of a kind not installed gets the native answers",
+    { timeout: 60000 }, async () => {
+      const page = await web.open_page(context, "");
+      await gesture(page);
+      const said = [
+        await music(page, "/debug", "/play:nothere"),
+        await music(page, "/debug", "/play:zabrik.mid"),
+        await music(page, "/debug", "/play"),
+        await music(page, "/debug", "/wait:1"),
+        await music(page, "/debug", "/play:zabrik.cmf", "/midifmt:gen"),
+      ];
+      assert.deepEqual(said, [
+        "Error M1002: Music file not found.\n",
+        "Error M1004: SBSIM not installed for MIDI commands.\n",
+        "Error M1009: No music previously loaded.\n",
+        "Error M1010: Music process not active.\n",
+        "Error M1006: Command not allowed for FM music.\n",
+      ]);
+      assert.equal(await music(page, "/wait:1"), "music: /WAIT is not available in the browser\n");
+      assert.equal(await page.evaluate(() => window.zabrikPage.exitStatus), null);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+});
