@@ -14,9 +14,10 @@
   const muteButton = document.getElementById("mute");
   const canvas = document.getElementById("screen");
 
-  // The service renders this far ahead of what plays, in steps of 10 ms: a stop is silent
-  // within that time, and the main thread may be this late without a gap.
-  const stepsAhead = 4;
+  // The service renders 4 steps of 10 ms ahead of what plays: a stop is silent within that
+  // time, and the main thread may be this late without a gap. Where it was later (a busy
+  // machine), the page renders one more step ahead after each gap, up to 10.
+  const fewestAhead = 4, mostAhead = 10;
 
   // What tests and tools read back.
   const audio = (window.zabrikAudio = {
@@ -25,6 +26,7 @@
     steps: 0, // steps rendered so far
     log: [], // [step, command tail] of every command the player ran, at the step it came in
     underruns: 0,
+    stepsAhead: fewestAhead,
     renderMs: 0, // main-thread time spent rendering
     said: "", // what the player printed, all runs
     // With ?audio=capture, a promise of what the worklet played, from its first sound.
@@ -75,7 +77,7 @@
     if (!audio.started) return;
     const frames = sbsim._zb_page_driver_step_frames();
     const began = performance.now();
-    for (let have = Math.floor(queued / frames); have < stepsAhead; ++have) {
+    for (let have = Math.floor(queued / frames); have < audio.stepsAhead; ++have) {
       const at = sbsim._zb_page_driver_render(1) >> 2;
       const sound = sbsim.HEAPF32.slice(at, at + 2 * frames);
       node.port.postMessage({ sound }, [sound.buffer]);
@@ -95,6 +97,8 @@
     });
     node.port.onmessage = (event) => {
       const m = event.data;
+      if (m.underruns > audio.underruns)
+        audio.stepsAhead = Math.min(mostAhead, audio.stepsAhead + m.underruns - audio.underruns);
       audio.underruns = m.underruns;
       if (m.captured) capture_done(m);
       else top_up(m.queued);
