@@ -9,9 +9,10 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZB_WERROR=ON \
   -DZB_BUILD_TESTS=ON -DZB_BUILD_BENCHMARKS=ON -DZB_WEB_JOBS="$jobs"
 cmake --build build -j"$jobs"
-# The page, from this build's data, and what its tests drive Chromium with.
-cmake --build build --target web
+# What the page's tests drive Chromium with and its MIDI synthesizer, then the page, from this
+# build's data.
 npm ci --no-audit --no-fund --loglevel=error
+cmake --build build --target web
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -LE soak
 # The driver's soak on its own, so that its figures show.
 build/tests/soak/driver_soak

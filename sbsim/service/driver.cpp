@@ -42,6 +42,16 @@ Driver::Driver(DriverSetup setup, std::mutex& engine_lock, std::function<void()>
     midi_off_reason_ = std::move(setup.midi_off_reason);
 }
 
+bool Driver::install_midi(std::unique_ptr<MidiEngine> engine) {
+    if (available(midi_) || !engine) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    midi_formats_ = engine.get();
+    midi_.engine = std::move(engine);
+    midi_.buffer_allocated = true;
+    midi_off_reason_.clear();
+    return true;
+}
+
 uint16_t Driver::midi_format() const {
     if (midi_formats_ == nullptr) return 0;
     std::lock_guard<std::mutex> hold(lock_);

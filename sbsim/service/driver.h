@@ -60,6 +60,10 @@ class Driver {
     MusicEngine* midi_engine() { return midi_.engine.get(); }
     uint16_t midi_format() const;
 
+    // MIDI music installed after the start, where its synthesizer comes later (a page fetches
+    // it when MIDI music is first asked for). False when MIDI music is there already.
+    bool install_midi(std::unique_ptr<MidiEngine> engine);
+
   private:
     // What one function call works on; `kind` is null for the functions of the whole driver.
     struct Call {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include "sbsim/audio/paced_output.h"
+#include "sbsim/midi/midi_engine.h"
 #include "sbsim/service/driver_setup.h"
 
 namespace sbsim::service {
@@ -26,6 +27,19 @@ std::optional<protocol::Answer> InProcessDriver::call(const protocol::Request& r
     // The driver closes what it is handed; over the socket that is a copy too.
     const int handed = file >= 0 ? fcntl(file, F_DUPFD_CLOEXEC, 0) : -1;
     return dispatch_->serve(request, handed);
+}
+
+bool InProcessDriver::install_midi(const std::string& soundfont, std::string& error) {
+    std::unique_ptr<MidiEngine> engine = make_midi_engine(mixer_.rate(), soundfont, error);
+    if (!engine) return false;
+    MidiEngine* playing = engine.get();
+    if (!driver_->install_midi(std::move(engine))) {
+        error = "MIDI music is installed already";
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(mixer_.lock());
+    mixer_.add(playing);
+    return true;
 }
 
 std::size_t InProcessDriver::step_frames() const {

@@ -37,6 +37,10 @@ class InProcessDriver final : public protocol::Transport {
     // The next `steps` steps: steps × step_frames() interleaved stereo frames.
     void render_steps(float* stereo, std::size_t steps);
 
+    // MIDI music from now on, on `soundfont`; false, with the reason in `error`, when its
+    // synthesizer cannot be set up or MIDI music is there already.
+    bool install_midi(const std::string& soundfont, std::string& error);
+
     Mixer& mixer() { return mixer_; }
 
   private:

@@ -12,12 +12,13 @@ const skip = web.missing() ?? (process.env.ZB_PAGE_RENDER ? null : "no ZB_PAGE_R
 
 // This machine's render of `runs` ([step, tail]) at `rate`, as the page's driver functions
 // give it: interleaved stereo floats.
-function native_render(rate, steps, runs) {
+function native_render(rate, steps, runs, { midi = false } = {}) {
   const folder = web.temp_folder("render");
   try {
     const file = path.join(folder, "sound.f32");
     execFileSync(process.env.ZB_PAGE_RENDER,
-      [String(rate), String(steps), file, ...runs.map(([at, tail]) => `${at}:${tail}`)],
+      [...(midi ? ["--midi"] : []), String(rate), String(steps), file,
+       ...runs.map(([at, tail]) => `${at}:${tail}`)],
       { cwd: web.run_dir });
     const bytes = readFileSync(file);
     return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
@@ -40,6 +41,45 @@ async function captured(page) {
   const bytes = Buffer.from(c.sound, "base64");
   return { sound: new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4),
            underruns: c.underruns };
+}
+
+// The level in decibels of each octave band (centres 31.5 Hz to 16 kHz) of the left channel
+// of interleaved `sound`, through two cascaded band-pass biquads per band.
+function octave_levels(sound, rate) {
+  const levels = [];
+  for (let centre = 31.25; centre < rate / 2.5; centre *= 2) {
+    const w = (2 * Math.PI * centre) / rate, q = Math.SQRT2;
+    const alpha = Math.sin(w) / (2 * q), a0 = 1 + alpha;
+    const b0 = alpha / a0, a1 = (-2 * Math.cos(w)) / a0, a2 = (1 - alpha) / a0;
+    const stage = [0, 0, 0, 0], next = [0, 0, 0, 0];
+    let energy = 0;
+    for (let i = 0; i < sound.length; i += 2) {
+      let x = sound[i];
+      for (const s of [stage, next]) {
+        const y = b0 * x - b0 * s[1] - a1 * s[2] - a2 * s[3];
+        s[1] = s[0];
+        s[0] = x;
+        s[3] = s[2];
+        s[2] = y;
+        x = y;
+      }
+      energy += x * x;
+    }
+    levels.push({ centre, db: 10 * Math.log10(energy + 1e-30) });
+  }
+  return levels;
+}
+
+// The first and the last sample louder than -60 dB, as frames.
+function audible_span(sound) {
+  let first = -1, last = -1;
+  for (let i = 0; i < sound.length; ++i) {
+    if (Math.abs(sound[i]) > 1e-3) {
+      if (first < 0) first = i >> 1;
+      last = i >> 1;
+    }
+  }
+  return { first, last };
 }
 
 const audio = (page, what) => page.evaluate((w) => window.zabrikAudio[w], what);
@@ -94,6 +134,42 @@ describe("the page's music", { skip: skip ?? false }, () => {
       const quiet = 2 * (stopped * frames + Math.ceil(rate * 0.005));
       assert.ok(played.sound.subarray(quiet, 2 * frames * steps).every((s) => s === 0));
       assert.ok(played.sound.subarray(0, quiet).some((s) => s !== 0));
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+  test("MIDI music matches the native render in every octave band, from start to end",
+    { timeout: 120000 }, async (t) => {
+      const page = await web.open_page(context, "?audio=capture");
+      await gesture(page);
+      await music(page, "/play:zabrik.mid");
+      await page.waitForFunction(() => !["absent", "loading"].includes(window.zabrikAudio.midi),
+        { timeout: 30000 });
+      assert.equal(await audio(page, "midi"), "ready");
+      const started = (await audio(page, "log"))[0][0];
+      await until_step(page, started + 800);
+      await music(page, "/stop");
+      await until_step(page, started + 850);
+      const played = await captured(page);
+      const rate = await audio(page, "rate");
+      const log = await audio(page, "log");
+      const native = native_render(rate, started + 850, log, { midi: true });
+      const frames = 2 * (rate / 100) * (started + 850);
+      const here = played.sound.subarray(0, frames), there = native.subarray(0, frames);
+      const a = audible_span(here), b = audible_span(there);
+      assert.ok(a.first >= 0, "the page played MIDI music");
+      assert.ok(Math.abs(a.first - b.first) <= rate / 100, `starts ${a.first} / ${b.first}`);
+      assert.ok(Math.abs(a.last - b.last) <= rate / 100, `ends ${a.last} / ${b.last}`);
+      const page_levels = octave_levels(here, rate), native_levels = octave_levels(there, rate);
+      const loudest = Math.max(...native_levels.map((l) => l.db));
+      t.diagnostic(native_levels.map((l, i) =>
+        `${l.centre} Hz ${(page_levels[i].db - l.db).toFixed(3)} dB`).join(", "));
+      for (let i = 0; i < native_levels.length; ++i) {
+        if (native_levels[i].db < loudest - 50) continue;  // nothing there to compare
+        const off = page_levels[i].db - native_levels[i].db;
+        assert.ok(Math.abs(off) <= 0.5,
+          `${native_levels[i].centre} Hz: ${off.toFixed(2)} dB from the native render`);
+      }
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -154,25 +230,38 @@ describe("the page's music", { skip: skip ?? false }, () => {
       await page.close();
     });
 
-  test("a missing file or one of a kind not installed gets the native answers",
+  test("a missing, damaged or foreign file gets the native answers, and the page goes on",
     { timeout: 60000 }, async () => {
       const page = await web.open_page(context, "");
       await gesture(page);
+      await page.evaluate(() => {
+        const put = (name, text) => window.zabrikAudio.write_file(name, new TextEncoder().encode(text));
+        put("BROKEN.CMF", "CTMF\x01\x01garbage");
+        put("NOTES.TXT", "not music at all\n");
+        put("SHORT", "CT");
+      });
       const said = [
         await music(page, "/debug", "/play:nothere"),
-        await music(page, "/debug", "/play:zabrik.mid"),
         await music(page, "/debug", "/play"),
         await music(page, "/debug", "/wait:1"),
+        await music(page, "/debug", "/play:broken.cmf"),
         await music(page, "/debug", "/play:zabrik.cmf", "/midifmt:gen"),
+        await music(page, "/wait:1"),
       ];
       assert.deepEqual(said, [
         "Error M1002: Music file not found.\n",
-        "Error M1004: SBSIM not installed for MIDI commands.\n",
         "Error M1009: No music previously loaded.\n",
         "Error M1010: Music process not active.\n",
+        "Error M1003: Music file couldn't be loaded.\n",
         "Error M1006: Command not allowed for FM music.\n",
+        "music: /WAIT is not available in the browser\n",
       ]);
-      assert.equal(await music(page, "/wait:1"), "music: /WAIT is not available in the browser\n");
+      // Files the player takes for MIDI music wait for its synthesizer, then answer.
+      await music(page, "/debug", "/play:notes.txt", "/play:short");
+      await page.waitForFunction(() => window.zabrikAudio.midi === "ready", { timeout: 30000 });
+      assert.match(await audio(page, "said"),
+        /Error M1003: Music file couldn't be loaded.\nError M1003: Music file couldn't be loaded.\n$/);
+      assert.match(await page.evaluate(() => window.zabrikAudio.status()), /FM: playing ZABRIK.CMF/);
       assert.equal(await page.evaluate(() => window.zabrikPage.exitStatus), null);
       assert.deepEqual(page.problems, []);
       await page.close();

@@ -4,6 +4,7 @@
 // here by their address there; the sound it renders is copied over. Without it, no
 // synthesizer can be set up, and the driver has no MIDI music, as natively without a
 // soundfont.
+#include <dlfcn.h>
 #include <emscripten.h>
 #include <fluidsynth.h>
 
@@ -75,8 +76,16 @@ EM_JS(int, zb_fluid_render, (int synth, int frames, float* out), {
 
 extern "C" {
 
-fluid_log_function_t fluid_set_log_function(int, fluid_log_function_t, void*) {
-    return nullptr;  // the synthesizer's module keeps its own log
+// The page is linked whole, with no shared object to look a symbol up in: the engine's
+// question for the synthesizer's thread runtime finds none, as natively where there is none.
+void* dlsym(void*, const char*) {
+    return nullptr;
+}
+
+// Only silencing a level crosses over: a function of this module cannot be called there.
+fluid_log_function_t fluid_set_log_function(int level, fluid_log_function_t fun, void*) {
+    if (fun == nullptr) zb_fluid_call("fluid_set_log_function", level, 0, 0, 0);
+    return nullptr;
 }
 
 fluid_settings_t* new_fluid_settings(void) {
@@ -121,6 +130,9 @@ int fluid_synth_all_sounds_off(fluid_synth_t* synth, int channel) {
 }
 int fluid_synth_get_active_voice_count(fluid_synth_t* synth) {
     return zb_fluid_call("fluid_synth_get_active_voice_count", address(synth), 0, 0, 0);
+}
+int fluid_synth_get_internal_bufsize(fluid_synth_t* synth) {
+    return zb_fluid_call("fluid_synth_get_internal_bufsize", address(synth), 0, 0, 0);
 }
 int fluid_synth_noteon(fluid_synth_t* synth, int channel, int key, int velocity) {
     return zb_fluid_call("fluid_synth_noteon", address(synth), channel, key, velocity);

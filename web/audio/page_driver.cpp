@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "music/file_loading.h"
 #include "music/run_options.h"
+#include "sbsim/midi/midi_engine.h"
 #include "sbsim/protocol/functions.h"
 #include "sbsim/service/in_process_driver.h"
 
@@ -53,6 +55,30 @@ ZB_PAGE_EXPORT const char* zb_page_driver_music(const char* tail) {
     music::run_options(music::command_words(tail), *driver,
                        {.out = [](std::string_view text) { said += text; }, .can_wait = false});
     return said.c_str();
+}
+
+ZB_PAGE_EXPORT int zb_page_driver_wants_midi(const char* tail) {
+    for (const std::string& word : music::command_words(tail)) {
+        music::Option option{};
+        if (!music::parse_option(word, option) || option.value.empty()) continue;
+        const std::string keyword = option.row->keyword;
+        std::string name = option.value;
+        if ((keyword == "PLAY" || keyword == "START") && music::find_music_file(name) &&
+            music::music_file_kind(name) != music::MusicKind::fm)
+            return 1;
+    }
+    return 0;
+}
+
+ZB_PAGE_EXPORT const char* zb_page_driver_soundfont(void) {
+    return sbsim::default_soundfont;
+}
+
+ZB_PAGE_EXPORT int zb_page_driver_install_midi(void) {
+    std::string error;
+    if (driver && driver->install_midi(sbsim::default_soundfont, error)) return 1;
+    std::fprintf(stderr, "sbsim: %s\n", driver ? error.c_str() : "not started");
+    return 0;
 }
 
 ZB_PAGE_EXPORT int zb_page_driver_step_frames(void) {

@@ -12,6 +12,13 @@ extern "C" {
 int zb_page_driver_start(int rate, int with_midi);
 // Runs `music` with the command tail `tail`; what it printed (valid until the next call).
 const char* zb_page_driver_music(const char* tail);
+// Whether the command tail plays MIDI music (a PLAY or START of a file the player finds and
+// takes for MIDI), which a driver started without it cannot play yet.
+int zb_page_driver_wants_midi(const char* tail);
+// Where MIDI music's soundfont must be before zb_page_driver_install_midi.
+const char* zb_page_driver_soundfont(void);
+// Installs MIDI music on that soundfont; 0 when it cannot (the reason on standard error).
+int zb_page_driver_install_midi(void);
 // The frames of one 10 ms step of sound.
 int zb_page_driver_step_frames(void);
 // The next `steps` steps of stereo sound, interleaved (valid until the next call).

@@ -2,8 +2,9 @@
 // this page; the sound they render goes out through an AudioWorklet (sbsim-worklet.js).
 // Browsers start sound only after a gesture, so the first key or click starts it, and until
 // then the page says so and the music waits: commands are kept and carried out then, and no
-// music time passes. A hidden tab is silent. The volume slider and the mute button act as
-// `sbsim volume` does, kept in this browser.
+// music time passes. MIDI music's synthesizer and soundfont come when MIDI music is first asked
+// for; the commands wait for them the same way. A hidden tab is silent. The volume slider and
+// the mute button act as `sbsim volume` does, kept in this browser.
 "use strict";
 
 (() => {
@@ -27,18 +28,22 @@
     log: [], // [step, command tail] of every command the player ran, at the step it came in
     underruns: 0,
     stepsAhead: fewestAhead,
+    midi: "absent",
     renderMs: 0, // main-thread time spent rendering
     said: "", // what the player printed, all runs
     // With ?audio=capture, a promise of what the worklet played, from its first sound.
     capture: null,
     status: () => (sbsim && audio.started ? sbsim.ccall("zb_page_driver_status", "string", [], []) : ""),
+    // A file in the player's working folder, where it looks for music first.
+    write_file: (name, bytes) => sbsim.FS.writeFile(name, bytes),
   });
 
   let sbsim = null; // the module, once loaded
   let gestured = false;
   let context = null;
   let node = null;
-  const waiting = []; // command tails that came before the sound could start
+  const waiting = []; // command tails that came before the sound, or MIDI music, could start
+  let midi = "absent"; // then "loading", "ready", or "failed" (the driver has no MIDI music)
 
   const stored = (name, fallback) => {
     try {
@@ -109,7 +114,7 @@
     audio.started = true;
     note.hidden = true;
     apply_volume();
-    for (const tail of waiting.splice(0)) run_music(tail);
+    run_waiting();
     top_up(0);
     if (document.hidden) context.suspend();
   }
@@ -121,10 +126,58 @@
       node.port.postMessage({ captured: true });
     });
 
+  // Whether `tail` must wait: for the sound, or for MIDI music, whose loading it starts.
+  function must_wait(tail) {
+    if (!audio.started || midi === "loading") return true;
+    if (midi !== "absent" || !sbsim.ccall("zb_page_driver_wants_midi", "number", ["string"], [tail]))
+      return false;
+    load_midi();
+    return true;
+  }
+
+  function run_waiting() {
+    while (waiting.length && !must_wait(waiting[0])) run_music(waiting.shift());
+  }
+
+  // The synthesizer's module, a classic script that leaves its module in `Module`.
+  function load_fluidsynth() {
+    return new Promise((resolve, reject) => {
+      const fluid = { onRuntimeInitialized: () => resolve(fluid) };
+      window.Module = fluid;
+      const script = document.createElement("script");
+      script.src = "libfluidsynth.js";
+      script.onerror = () => reject(new Error("libfluidsynth.js could not be loaded"));
+      document.head.appendChild(script);
+    });
+  }
+
+  async function load_midi() {
+    midi = "loading";
+    try {
+      const [fluid, soundfont] = await Promise.all([
+        load_fluidsynth(),
+        fetch("TimGM6mb.sf2").then((r) => {
+          if (!r.ok) throw new Error("TimGM6mb.sf2: " + r.status);
+          return r.arrayBuffer();
+        }),
+      ]);
+      const path = sbsim.ccall("zb_page_driver_soundfont", "string", [], []);
+      sbsim.FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+      sbsim.FS.writeFile(path, new Uint8Array(soundfont));
+      sbsim.fluid = fluid;
+      midi = sbsim._zb_page_driver_install_midi() ? "ready" : "failed";
+    } catch (error) {
+      console.log("sbsim: no MIDI music: " + error.message);
+      midi = "failed";
+    }
+    audio.midi = midi;
+    run_waiting();
+  }
+
   // `music ...` from the game: words in, what the player printed out.
   bridge.programs.music = (words) => {
     const tail = words.slice(1).join(" ");
-    if (!audio.started) {
+    if (waiting.length || must_wait(tail)) {
       waiting.push(tail);
       return "";
     }
