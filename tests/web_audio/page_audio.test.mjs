@@ -85,8 +85,9 @@ function audible_span(sound) {
 const audio = (page, what) => page.evaluate((w) => window.zabrikAudio[w], what);
 const music = (page, ...words) =>
   page.evaluate((w) => window.zabrikBridge.runCommand(["music", ...w]), words);
+// Until the worklet has played `step` steps of 10 ms.
 const until_step = (page, step) =>
-  page.waitForFunction((s) => window.zabrikAudio.steps >= s, { timeout: 60000, polling: 20 },
+  page.waitForFunction((s) => window.zabrikAudio.played >= s, { timeout: 60000, polling: 20 },
     step);
 
 // A click on the page: the gesture that lets it make sound.
@@ -130,10 +131,11 @@ describe("the page's music", { skip: skip ?? false }, () => {
         if (!Object.is(played.sound[i], native[i])) differs = i;
       assert.equal(differs, -1,
         `sample ${differs}: ${played.sound[differs]} played, ${native[differs]} natively`);
-      // The stop's fade is over within 5 ms.
-      const quiet = 2 * (stopped * frames + Math.ceil(rate * 0.005));
-      assert.ok(played.sound.subarray(quiet, 2 * frames * steps).every((s) => s === 0));
-      assert.ok(played.sound.subarray(0, quiet).some((s) => s !== 0));
+      // The stop's fade (5 ms) is over within 10 ms, the limiter's look-ahead included.
+      let last = 2 * frames * steps - 1;
+      while (last > 0 && played.sound[last] === 0) --last;
+      const after = (last >> 1) - stopped * frames;
+      assert.ok(after > 0 && after <= rate * 0.01, `sound ${after} frames after the stop`);
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -215,8 +217,8 @@ describe("the page's music", { skip: skip ?? false }, () => {
       await until_step(page, muted_at + 20);
       const played = await captured(page);
       const frames = (await audio(page, "rate")) / 100;
-      // What was queued before the mute still plays; after it, nothing.
-      assert.ok(played.sound.subarray(2 * frames * muted_at).every((s) => s === 0));
+      // What was queued before the mute still plays; after it, a ramp of one step to nothing.
+      assert.ok(played.sound.subarray(2 * frames * (muted_at + 1)).every((s) => s === 0));
       assert.ok(played.sound.subarray(0, 2 * frames * muted_at).some((s) => s !== 0));
       await page.close();
 

@@ -25,6 +25,7 @@
     started: false,
     rate: 0,
     steps: 0, // steps rendered so far
+    played: 0, // of them, the steps the worklet has played to their end
     log: [], // [step, command tail] of every command the player ran, at the step it came in
     underruns: 0,
     stepsAhead: fewestAhead,
@@ -105,6 +106,8 @@
       if (m.underruns > audio.underruns)
         audio.stepsAhead = Math.min(mostAhead, audio.stepsAhead + m.underruns - audio.underruns);
       audio.underruns = m.underruns;
+      if (m.queued !== undefined)
+        audio.played = audio.steps - Math.ceil(m.queued / sbsim._zb_page_driver_step_frames());
       if (m.captured) capture_done(m);
       else top_up(m.queued);
     };
