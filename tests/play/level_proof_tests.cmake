@@ -10,8 +10,8 @@ endif()
 foreach(n RANGE 1 ${count})
   set(name "Shipped/LevelProof.CompletesEveryLevelUpToItByItsExitWithAllBoots/level_${n}")
   add_test("${name}" "${PROGRAM}" "--gtest_filter=${name}")
-  # One case must run and pass: a filter that matches nothing is no proof.
+  # A filter that matches nothing runs no case and would pass: that is no proof.
   set_tests_properties("${name}" PROPERTIES LABELS zabrik TIMEOUT 120
                        WORKING_DIRECTORY "${RUN_DIR}"
-                       PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+                       FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
 endforeach()
