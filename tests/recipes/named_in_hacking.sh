@@ -4,7 +4,8 @@
 # there (cmake --build build ... --target T) exists, so its command lines run as written.
 hacking=$1 build=$2
 status=0
-for path in $(grep -o 'build/[A-Za-z0-9_./-]*[A-Za-z0-9_]' "$hacking" | sort -u); do
+# Folders (a trailing /) are left out: some are made by other builds or by the programs.
+for path in $(grep -o 'build/[A-Za-z0-9_./-]*[A-Za-z0-9_/]' "$hacking" | grep -v '/$' | sort -u); do
   if [ ! -e "$build/${path#build/}" ]; then
     echo "HACKING.md names $path, which the build does not make"
     status=1
