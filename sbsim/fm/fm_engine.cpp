@@ -48,7 +48,8 @@ class FmEngine final : public MusicEngine, private seq::Sink, private SoundStage
         auto cmf = fm::read_cmf(file);
         if (!cmf) return false;
         player_.load(std::move(cmf->music));
-        voices_.reset(std::move(cmf->instruments));
+        // The chip is cleared when the music plays: a stop's fade may still be sounding.
+        voices_.set_instruments(std::move(cmf->instruments));
         player_.set_tick_rate(cmf->ticks_per_second);
         player_.set_fixed_pitch_channels(0);
         marker_ = 0;

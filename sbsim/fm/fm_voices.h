@@ -24,6 +24,10 @@ class FmVoices {
     // instrument n (instrument 0 where there are fewer).
     void reset(std::vector<Instrument> instruments);
     void rewind();
+    // The instruments of the next rewind; what sounds now goes on as it is.
+    void set_instruments(std::vector<Instrument> instruments) {
+        instruments_ = std::move(instruments);
+    }
 
     void note_on(int channel, int key, int velocity);
     void note_off(int channel, int key);

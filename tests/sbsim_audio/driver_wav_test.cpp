@@ -128,3 +128,32 @@ TEST(DriverWav, VolumeChangesTheLevelAtOnceAndIsKept) {
     }
     EXPECT_EQ(read(), kept);
 }
+
+// A command line that stops and starts again, a nameless play over sound and a pause with its
+// continue at once reach the WAV file without a click: within 100 ms of the command no sample
+// steps further than 1.5 times the tone's own largest step.
+TEST(DriverWav, CommandsOverSoundDoNotClick) {
+    const std::vector<std::string> lines[] = {
+        {"/STOP", "/PLAY:NOTE"}, {"/PLAY"}, {"/PAUSE", "/CONTINUE"}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        WavDriver d;
+        d.file("NOTE.CMF", fixture::held_note(69, 960, fixture::organ_tone));
+        const auto play = d.music({"/PLAY:NOTE"});
+        d.wait_until(play.second + 0.6);
+        const auto command = d.music(line);
+        d.wait_until(command.second + 0.5);
+        int rate = 0;
+        const auto s = d.finish(rate);
+        ASSERT_GT(rate, 0);
+        const double u = d.start_took;
+        const double own =
+            probe::largest_step(seconds(s, rate, play.second + 0.2, command.first - u));
+        ASSERT_GT(own, 0);
+        const double worst =
+            probe::largest_step(seconds(s, rate, command.first - u, command.second + 0.1));
+        std::cout << testing::PrintToString(line) << ": " << worst / own << " x\n";
+        EXPECT_LE(worst, 1.5 * own);
+        EXPECT_GT(probe::rms(seconds(s, rate, command.second + 0.2, command.second + 0.5)), 0.01);
+    }
+}

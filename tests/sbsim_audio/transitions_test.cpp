@@ -26,21 +26,12 @@ constexpr int kRate = 48000;
 constexpr std::size_t kStep = kRate / 100;  // the driver's render step
 constexpr double kCommandAt = 0.5;          // seconds
 
-// The pure tone with an attack and a release that take time, as an organ's do: its own
-// onset and its notes' ends are no clicks, so a click is the command's.
-fixture::InstrumentRecord ringing_tone() {
-    fixture::InstrumentRecord tone = fixture::sine_tone;
-    tone[4] = tone[5] = 0xA0;  // attack rate 10
-    tone[6] = tone[7] = 0x05;  // full sustain, release rate 5
-    return tone;
-}
-
 // What the music does at the command's moment.
 enum class Music { held, ends_before, notes_off_at_command };
 
 std::vector<uint8_t> fm_music(Music m) {
     zb::music::CmfSong song;
-    song.instruments = {ringing_tone()};
+    song.instruments = {fixture::organ_tone};
     song.messages = {{0, {0xC0, 0}}, fixture::on(0, 0, 69)};
     song.end_tick = 960;
     if (m == Music::ends_before) {
@@ -93,6 +84,7 @@ const Kind kinds[] = {
 struct Rendering {
     std::unique_ptr<sbsim::MusicEngine> engine;
     sbsim::Mixer mixer{kRate};
+    std::vector<uint8_t> file;  // what was loaded
     std::vector<float> left;
 
     void until(double seconds) {
@@ -131,6 +123,14 @@ const Transition transitions[] = {
      .command =
          [](Rendering& r) {
              r.engine->stop();
+             r.engine->play();
+         },
+     .sounds_after = true},
+    {.what = "stop, load and play on one line",
+     .command =
+         [](Rendering& r) {
+             r.engine->stop();
+             ASSERT_TRUE(r.engine->load(r.file));
              r.engine->play();
          },
      .sounds_after = true},
@@ -185,7 +185,8 @@ TEST(Transitions, NoCommandStepsFurtherThanTheSoundItself) {
             Rendering r;
             r.engine = kind.make();
             r.mixer.add(r.engine.get());
-            ASSERT_TRUE(r.engine->load(kind.music(t.music)));
+            r.file = kind.music(t.music);
+            ASSERT_TRUE(r.engine->load(r.file));
             r.engine->play();
             r.until(kCommandAt);
             if (t.command) t.command(r);

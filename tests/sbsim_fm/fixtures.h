@@ -19,6 +19,11 @@ inline constexpr InstrumentRecord sine_tone = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF
 inline constexpr InstrumentRecord plucked = {0x01, 0x01, 0x3F, 0x00, 0xF4, 0xF6, 0xFF, 0xFF,
                                              0x00, 0x00, 0x01, 0,    0,    0,    0,    0};
 
+// The pure tone with an attack and a release that take time, as an organ's do: its onset and
+// its notes' ends are no clicks, so a click in its sound is a command's.
+inline constexpr InstrumentRecord organ_tone = {0x21, 0x21, 0x3F, 0x00, 0xA0, 0xA0, 0x05, 0x05,
+                                                0x00, 0x00, 0x01, 0,    0,    0,    0,    0};
+
 inline TimedMessage on(uint32_t tick, int channel, int key, int velocity = 127) {
     return {tick, {uint8_t(0x90 | channel), uint8_t(key), uint8_t(velocity)}};
 }
