@@ -1,7 +1,8 @@
-// What the running driver costs the machine: its share of one core while it plays, and its
-// peak memory with the MIDI soundfont loaded. Measured on the real sbsim process from /proc,
-// with the paced output (the sound device's own cost left out). Prints one line per song. For the
-// tune, the bare emulator does the chip's part of the same music beside it, for the ratio.
+// What the running driver costs the machine: its share of one core while it plays and while
+// it has nothing to play, and its peak memory with the MIDI soundfont loaded. Measured on the real
+// sbsim process from /proc, with the paced output (the sound device's own cost left out). Prints
+// one line per song. For the tune, the bare emulator does the chip's part of the same music beside
+// it, for the ratio.
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -192,6 +193,45 @@ double measure(const char* what, const std::string& file, const std::string& byt
     return share;
 }
 
+// Context switches of every thread of a process so far: each one a wake.
+long wakes(pid_t pid) {
+    long total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream in(task.path() / "status");
+        for (std::string line; std::getline(in, line);) {
+            for (const std::string key :
+                 {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"})
+                if (line.starts_with(key)) total += std::stol(line.substr(key.size()));
+        }
+    }
+    return total;
+}
+
+// The driver with nothing to play, after a song has played and ended: its share of one core
+// and its wakes over ten seconds.
+void measure_idle(const std::string& song) {
+    zbtest::PrivateDriver driver;
+    if (const auto started = driver.start(); started.status != 0) {
+        std::printf("idle: cannot start (%s)\n", started.out.c_str());
+        return;
+    }
+    driver.write_file("SHORT.CMF", song);
+    driver.music({"/play:SHORT.CMF", "/stop"});
+    const pid_t pid = driver.driver_pid();
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the fade, the output asleep
+    const double cpu0 = cpu_seconds(pid);
+    const long wakes0 = wakes(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf(
+        "%-40s core share %7.4f %% (goal: at most 0.01 %%), %ld wakes in %.0f s "
+        "(goal: at most 1 a second)\n",
+        "idle, nothing to play", 100 * (cpu_seconds(pid) - cpu0) / wall, wakes(pid) - wakes0, wall);
+}
+
 }  // namespace
 
 int main() {
@@ -212,6 +252,7 @@ int main() {
                 beside.hot_ratio);
     std::printf("                                  %.2f x the bare emulator paced alike\n",
                 beside.paced_ratio);
+    measure_idle(tune);
     measure("sixteen-channel real-world MIDI song", "BUSY.MID", read_file(ZB_BUSY_MID),
             {"/play:BUSY.MID"}, seconds);
     return 0;
