@@ -19,7 +19,7 @@ namespace {
 
 // Channel messages with one data byte: program change and channel pressure.
 int data_bytes_of(uint8_t status) {
-    const auto kind = static_cast<Status>(status & 0xF0);
+    const auto kind = static_cast<Status>(status & kind_bits);
     return (kind == Status::program || kind == Status::channel_pressure) ? 1 : 2;
 }
 

@@ -25,8 +25,11 @@ enum class Status : uint8_t {
     meta = 0xFF,
 };
 
+// A channel message's status byte: the kind in the high four bits, the channel in the low.
+inline constexpr uint8_t kind_bits = 0xF0, channel_bits = 0x0F;
+
 inline constexpr uint8_t status_byte(Status kind, int channel = 0) {
-    return static_cast<uint8_t>(static_cast<uint8_t>(kind) | (channel & 0x0F));
+    return static_cast<uint8_t>(static_cast<uint8_t>(kind) | (channel & channel_bits));
 }
 // Below it data bytes; from it system messages.
 inline constexpr uint8_t first_status = 0x80, first_system_status = 0xF0;
@@ -48,9 +51,9 @@ struct Event {
         return status >= first_status && status < first_system_status;
     }
     Status kind() const {
-        return static_cast<Status>(is_channel_message() ? status & 0xF0 : status);
+        return static_cast<Status>(is_channel_message() ? status & kind_bits : status);
     }
-    uint8_t channel() const { return status & 0x0F; }
+    uint8_t channel() const { return status & channel_bits; }
     bool is_note_on() const { return kind() == Status::note_on && data2 != 0; }
     bool is_note_off() const {
         return kind() == Status::note_off || (kind() == Status::note_on && data2 == 0);
