@@ -260,15 +260,14 @@ void EditorWindow::follow_search() {
     if (auto result = search_.take()) {
         if (!result->failure.empty()) {
             say("the search failed: " + result->failure);
-        } else if (!result->route) {
-            say("no route found within the search limit (" + std::to_string(result->states) +
-                " states)");
+        } else if (!result->answer.found()) {
+            say(result->answer.text() + (result->from_before ? " (level unchanged)" : ""));
         } else {
             route_item_ = result->item;
             route_.clear();
-            for (solver::Port p : *result->route) route_.push_back(solver::port_value(p));
+            for (solver::Port p : result->answer.route()) route_.push_back(solver::port_value(p));
             const bool current = result->item == session_.document().item();
-            say("completable: " + std::to_string(result->route->size()) + " frames" +
+            say(result->answer.text() + (result->from_before ? " (level unchanged)" : "") +
                 (current ? " - F6 replays the route" : " (before the last change)"));
         }
         return;
@@ -277,7 +276,11 @@ void EditorWindow::follow_search() {
     const double now = pf_.timer_seconds();
     if (now - search_said_ >= kProgressSeconds || now < search_said_) {
         search_said_ = now;
-        status_ = "searching: " + std::to_string(search_.states()) + " states";
+        const RouteSearch::Progress p = search_.progress();
+        status_ = "searching: " + std::to_string(p.states) + " states, " +
+                  std::to_string(p.frames) + " frames, " +
+                  std::to_string(std::size_t(p.played / std::max(p.seconds, 1e-3))) +
+                  " a second - Esc stops";
         dirty_ = true;
     }
 }

@@ -9,24 +9,28 @@ namespace zb::editor {
 
 solver::SearchLimits editor_search_limits() {
     solver::SearchLimits limits;
-    limits.max_states = 3'000'000;
+    limits.max_states = 8'000'000;  // about 200 MB
     limits.max_frames = 2000;
+    limits.breadth_first_states = 2'000'000;
     return limits;
 }
 
-std::optional<solver::Route> search_route(const std::string& item,
-                                          const solver::SearchLimits& limits,
-                                          solver::SearchWatch* watch, std::size_t* states) {
+std::string RouteAnswer::text() const {
+    return out_of_reach ? out_of_reach->text() : solver::describe(search);
+}
+
+RouteAnswer search_route(const std::string& item, const solver::SearchLimits& limits,
+                         solver::SearchWatch* watch) {
     LevelPackFile pack(item);
     levels::CheckPlatform platform;
     Game& g = platform.game();
     g.pf.open_text_file(pack.path(), kLevelFile);
-    if (!build_level(g)) return std::nullopt;
-    auto found = solver::solve_level(g, solver::Port::Neutral, limits, watch);
-    if (states) *states = watch ? watch->states.load() : 0;
-    if (!found) return std::nullopt;
-    if (states) *states = found->states;
-    return found->frames;
+    RouteAnswer answer;
+    if (!build_level(g)) throw std::runtime_error("the level did not build");
+    answer.out_of_reach = solver::find_unreachable(g);
+    if (answer.out_of_reach) return answer;
+    answer.search = solver::solve_level(g, solver::Port::Neutral, limits, watch);
+    return answer;
 }
 
 RouteSearch::~RouteSearch() {
@@ -36,8 +40,15 @@ RouteSearch::~RouteSearch() {
 void RouteSearch::start(const std::string& item) {
     stop();
     watch_ = std::make_unique<solver::SearchWatch>();
+    started_ = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(mutex_);
+        if (last_ && last_->item == item) {
+            result_ = last_;
+            result_->from_before = true;
+            done_ = true;
+            return;
+        }
         result_.reset();
         done_ = false;
     }
@@ -45,12 +56,15 @@ void RouteSearch::start(const std::string& item) {
         Result r;
         r.item = item;
         try {
-            r.route = search_route(item, editor_search_limits(), watch, &r.states);
+            r.answer = search_route(item, editor_search_limits(), watch);
         } catch (const std::exception& e) {
             r.failure = e.what();
         }
         std::lock_guard lock(mutex_);
-        if (!watch->stop) result_ = std::move(r);
+        if (!watch->stop) {
+            if (r.failure.empty()) last_ = r;
+            result_ = std::move(r);
+        }
         done_ = true;
     });
 }
@@ -63,6 +77,16 @@ void RouteSearch::stop() {
 bool RouteSearch::finished() const {
     std::lock_guard lock(mutex_);
     return done_;
+}
+
+RouteSearch::Progress RouteSearch::progress() const {
+    Progress p;
+    if (!watch_) return p;
+    p.states = watch_->states;
+    p.played = watch_->played;
+    p.frames = watch_->frames;
+    p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    return p;
 }
 
 std::optional<RouteSearch::Result> RouteSearch::take() {

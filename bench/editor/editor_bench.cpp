@@ -61,18 +61,11 @@ void bench_checker(const fs::path& level) {
 void bench_solver(const fs::path& level) {
     const std::string item = load(level).item();
     zb::solver::SearchWatch watch;
-    std::size_t states = 0;
     const auto t0 = Clock::now();
-    auto route =
-        zb::editor::search_route(item, zb::editor::editor_search_limits(), &watch, &states);
+    const auto answer = zb::editor::search_route(item, zb::editor::editor_search_limits(), &watch);
     const double seconds = ms_since(t0) / 1000;
-    if (route) {
-        std::printf("solver %-28s %6.2f s  completable: %4zu frames, %8zu states\n",
-                    level.filename().c_str(), seconds, route->size(), states);
-    } else {
-        std::printf("solver %-28s %6.2f s  no route within the search limit, %8zu states\n",
-                    level.filename().c_str(), seconds, states);
-    }
+    std::printf("solver %-28s %6.2f s  %s, %8zu states\n", level.filename().c_str(), seconds,
+                answer.text().c_str(), answer.search.states);
     std::fflush(stdout);
 }
 

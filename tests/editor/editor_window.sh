@@ -124,7 +124,7 @@ expect_said "saved new.lvl"
 cmp new.lvl "$expected" || fail "new.lvl differs from $expected: $(diff new.lvl "$expected")"
 "$zb_levels" compile "$work/one.zb" new.lvl || fail "zb_levels does not compile new.lvl"
 xdotool key F5
-expect_said "completable: [0-9]* frames" 600
+expect_said "completable, fastest: [0-9]* frames" 600
 xdotool key ctrl+p
 expect_said "added as level 1 of pack.zb (new), with its proof" 300
 # The route and a play in the window; F10 brings the editor back from the play.
@@ -175,7 +175,7 @@ grep -q "Exiting to DOS" "$work/proof.out" || fail "the game did not end after t
 grep -q '"level_number":2' "$work/twice.jsonl" && grep -q "Exiting to DOS" "$work/twice.out" ||
   fail "zb_levels' pack proof does not play both levels through"
 
-# 2. The exit walled in: the checker takes it, the solver finds no route; undo back to the
+# 2. The exit walled in: the checker takes it, the solver proves it impossible; undo back to the
 # empty level gives the empty file again.
 open_editor walled.lvl
 xdotool key ctrl+s
@@ -187,7 +187,10 @@ click_cell 16 9
 click_cell 16 8
 expect_said "checker: the level is sound"
 xdotool key F5
-expect_said "no route found within the search limit" 900
+expect_said "impossible: every way ends after [0-9]* states" 900
+# Asked again about the unchanged level, the editor answers at once.
+xdotool key F5
+expect_said "impossible: every way ends after [0-9]* states (level unchanged)" 50
 i=0
 while [ $i -lt 12 ]; do xdotool key ctrl+z; sleep 0.05; i=$((i + 1)); done
 expect_said_again "checker: no start"

@@ -1,136 +1,64 @@
 #include "tools/solver/level_search.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <string>
+#include <limits>
+#include <memory>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "game/numeric.h"
 #include "game/platform/failure.h"
+#include "game/platform/harness.h"
+#include "game/platform/headless_device.h"
 #include "game/platform/keyboard.h"
 #include "game/platform/platform.h"
 #include "game/platform/scan_codes.h"
 #include "game/play/play_loop.h"
+#include "tools/solver/search_team.h"
+#include "tools/solver/state_codec.h"
+#include "tools/solver/state_store.h"
 
 namespace zb::solver {
 
 namespace {
 
 constexpr Port kActions[] = {Port::Neutral, Port::Right, Port::Left, Port::Up};
+// A unit of work: this many states of a layer, played in order by one thread.
+constexpr std::size_t kChunk = 256;
+// A layer smaller than this is played by one thread: waking the others would cost more.
+constexpr std::size_t kTeamLayer = 1024;
+constexpr uint64_t kNoCompletion = std::numeric_limits<uint64_t>::max();
 
-// Cells the play code can change: boots, bonuses, lifts and the exit.
-struct Changeable {
-    int column, row;
-};
+Harness& opened(Harness& h) {
+    std::string error;
+    h.open({}, error);  // no keys, shots or record: cannot fail
+    return h;
+}
 
-class StateCodec {
-  public:
-    explicit StateCodec(const Game& g) : shell_(g.shell), levels_(g.levels), play_(g.play) {
-        const TileMap& map = levels_.tile_map;
-        for (int c = 0; c < TileMap::kColumns; ++c) {
-            for (int r = 0; r < TileMap::kRows; ++r) {
-                CellKind k = map.cell_kind[c][r];
-                bool exit = c == cell_of(levels_.exit_x) && r == cell_of(levels_.exit_y);
-                if (k == CellKind::Boot || k == CellKind::Bonus || k == CellKind::Lift || exit) {
-                    cells_.push_back({c, r});
-                }
-            }
-        }
+// A game of its own for each thread, copied from the level just built; its screen, clock
+// and random numbers are its own and decide nothing.
+struct Worker {
+    Harness harness;
+    HeadlessDevice device;
+    Platform pf;
+    Game g;
+    explicit Worker(const Game& root) : device(opened(harness), 0), pf(device), g(pf) {
+        pf.set_graphics_mode();
+        g.shell = root.shell;
+        g.assets = root.assets;
+        g.levels = root.levels;
+        g.play = root.play;
     }
-
-    std::string encode(const Game& g) const {
-        std::string s;
-        auto put = [&s](float v) {
-            int16_t w = static_cast<int16_t>(to_whole(v));
-            s.append(reinterpret_cast<const char*>(&w), sizeof w);
-        };
-        const ShellState& sh = g.shell;
-        const PlayState& p = g.play;
-        for (float v :
-             {sh.player_x, sh.player_y, sh.figure_frame, p.walk_speed, p.rise_speed, p.fall_speed,
-              p.steer_lock, p.recoil_dir, p.lift_state, g.levels.boots_left}) {
-            put(v);
-        }
-        for (const Changeable& c : cells_) {
-            s.push_back(static_cast<char>(g.levels.tile_map.cell_kind[c.column][c.row]));
-            s.push_back(static_cast<char>(g.levels.tile_map.cell_extra[c.column][c.row]));
-        }
-        for (int i = 1; i <= to_whole(levels_.patroller_count); ++i) {
-            put(float(g.levels.patrollers[i].state));
-            put(g.levels.patrollers[i].x);
-        }
-        for (int i = 1; i <= to_whole(levels_.right_pusher_count); ++i) {
-            put(g.levels.right_pushers[i].timer);
-        }
-        for (int i = 1; i <= to_whole(levels_.left_pusher_count); ++i) {
-            put(g.levels.left_pushers[i].timer);
-        }
-        return s;
-    }
-
-    void decode(const std::string& s, Game& g) const {
-        g.shell = shell_;
-        g.levels = levels_;
-        g.play = play_;
-        size_t pos = 0;
-        auto get = [&s, &pos]() {
-            int16_t w;
-            s.copy(reinterpret_cast<char*>(&w), sizeof w, pos);
-            pos += sizeof w;
-            return static_cast<float>(w);
-        };
-        ShellState& sh = g.shell;
-        PlayState& p = g.play;
-        for (float* v :
-             {&sh.player_x, &sh.player_y, &sh.figure_frame, &p.walk_speed, &p.rise_speed,
-              &p.fall_speed, &p.steer_lock, &p.recoil_dir, &p.lift_state, &g.levels.boots_left}) {
-            *v = get();
-        }
-        for (const Changeable& c : cells_) {
-            g.levels.tile_map.cell_kind[c.column][c.row] = static_cast<CellKind>(s[pos++]);
-            g.levels.tile_map.cell_extra[c.column][c.row] = static_cast<CellExtra>(s[pos++]);
-        }
-        // A boot record is collected exactly when its cell no longer holds a boot.
-        for (int k = 1; k <= to_whole(levels_.boot_count); ++k) {
-            Boot& b = g.levels.boots[k];
-            if (levels_.tile_map.cell_kind[cell_of(b.x)][cell_of(b.y)] == CellKind::Boot &&
-                g.levels.tile_map.cell_kind[cell_of(b.x)][cell_of(b.y)] != CellKind::Boot) {
-                b.x = 0;
-            }
-        }
-        for (int i = 1; i <= to_whole(levels_.patroller_count); ++i) {
-            g.levels.patrollers[i].state = PatrollerState(int(get()));
-            g.levels.patrollers[i].x = get();
-        }
-        for (int i = 1; i <= to_whole(levels_.right_pusher_count); ++i) {
-            g.levels.right_pushers[i].timer = get();
-        }
-        for (int i = 1; i <= to_whole(levels_.left_pusher_count); ++i) {
-            g.levels.left_pushers[i].timer = get();
-        }
-    }
-
-    // The part of an encoded state that holds the changeable cells.
-    std::string cells_part(const std::string& s) const {
-        return s.substr(kPlayerBytes, 2 * cells_.size());
-    }
-
-  private:
-    static constexpr std::size_t kPlayerBytes = 10 * sizeof(int16_t);
-    ShellState shell_;
-    LevelsState levels_;
-    PlayState play_;
-    std::vector<Changeable> cells_;
 };
 
 void set_port(Game& g, Port p) {
     Keyboard& k = g.pf.keyboard();
     k = Keyboard{};
-    int64_t step = g.pf.clock_step();
+    const int64_t step = g.pf.clock_step();
     if (p == Port::Neutral) {
         k.press(kScanRight, 0, step);
         k.release(kScanRight);
@@ -158,15 +86,10 @@ Outcome play_one_frame(Game& g, Port p) {
     }
 }
 
-struct Node {
-    int32_t parent;
-    Port port;
-};
-
 // Lower is nearer: each boot left weighs more than crossing the playfield.
 float distance_to_goal(const Game& g) {
     const LevelsState& lv = g.levels;
-    float x = g.shell.player_x, y = g.shell.player_y;
+    const float x = g.shell.player_x, y = g.shell.player_y;
     if (lv.boots_left < 0) return std::abs(x - lv.exit_x) + std::abs(y - lv.exit_y);
     float nearest = 1e9f;
     for (int k = 1; k <= to_whole(lv.boot_count); ++k) {
@@ -177,32 +100,280 @@ float distance_to_goal(const Game& g) {
     return 1000 * (lv.boots_left + 1) + nearest;
 }
 
-// Keeps `keep` states, shared out evenly among the states of the changeable cells (which
-// boots, bonuses and lifts are used up), nearest first within each share: a lift ridden in
-// vain must not crowd out the states that still have it.
-void keep_nearest(std::vector<std::string>& states, std::vector<int32_t>& ids,
-                  const std::vector<float>& distance, const StateCodec& codec, std::size_t keep) {
-    std::map<std::string, std::vector<std::size_t>> buckets;
-    for (std::size_t i = 0; i < states.size(); ++i)
-        buckets[codec.cells_part(states[i])].push_back(i);
-    if (buckets.empty()) return;
-    std::size_t share = std::max<std::size_t>(keep / buckets.size(), 1);
-    std::vector<std::string> kept_states;
-    std::vector<int32_t> kept_ids;
-    for (auto& [cells, members] : buckets) {
-        if (members.size() > share) {
-            std::nth_element(
-                members.begin(), members.begin() + share, members.end(),
-                [&](std::size_t a, std::size_t b) { return distance[a] < distance[b]; });
-            members.resize(share);
-        }
-        for (std::size_t i : members) {
-            kept_states.push_back(std::move(states[i]));
-            kept_ids.push_back(ids[i]);
+// What one chunk of a layer led to: the new states in the order they were played, and that
+// order grouped by shard for the merge.
+struct ChunkOut {
+    struct Candidate {
+        uint64_t hash;
+        StateStore::Id link;
+        float distance;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> by_shard;
+    std::array<uint32_t, StateStore::kShards + 1> shard_start{};
+
+    void group() {
+        std::array<uint32_t, StateStore::kShards + 1> count{};
+        for (const Candidate& c : candidates) ++count[StateStore::shard_of(c.hash) + 1];
+        for (int s = 0; s < StateStore::kShards; ++s) count[s + 1] += count[s];
+        shard_start = count;
+        by_shard.resize(candidates.size());
+        for (uint32_t i = 0; i < candidates.size(); ++i)
+            by_shard[count[StateStore::shard_of(candidates[i].hash)]++] = i;
+    }
+};
+
+class Search {
+  public:
+    Search(const Game& root, Port first_port, const SearchLimits& limits, SearchWatch* watch)
+        : root_(root),
+          first_port_(first_port),
+          limits_(limits),
+          watch_(watch),
+          codec_(root),
+          words_(codec_.words()),
+          store_(words_) {}
+
+    SearchResult run();
+
+  private:
+    void play_chunks(Worker& w);
+    void play_chunk(Worker& w, std::size_t chunk);
+    void merge_shards();
+    void merge_shard(int shard);
+    void keep_nearest();
+    std::vector<Port> route_to(StateStore::Id id, Port last) const;
+    void report(std::size_t played);
+
+    const Game& root_;
+    Port first_port_;
+    SearchLimits limits_;
+    SearchWatch* watch_;
+    StateCodec codec_;
+    int words_;
+    StateStore store_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+
+    int frame_ = 0;
+    std::vector<StateStore::Id> layer_;
+    std::vector<ChunkOut> chunks_;
+    std::size_t chunk_count_ = 0;
+    std::atomic<std::size_t> next_chunk_{0};
+    std::atomic<int> next_shard_{0};
+    std::atomic<uint64_t> completion_{kNoCompletion};  // 4 x layer index + port, the first
+    std::atomic<std::size_t> played_{0};
+    std::atomic<bool> full_{false};
+    std::array<std::vector<StateStore::Id>, StateStore::kShards> fresh_;
+    std::array<std::vector<float>, StateStore::kShards> fresh_distance_;
+    std::vector<float> distance_;  // of the layer's states, in the layer's order
+};
+
+void Search::play_chunks(Worker& w) {
+    for (;;) {
+        const std::size_t c = next_chunk_++;
+        if (c >= chunk_count_) return;
+        play_chunk(w, c);
+    }
+}
+
+void Search::play_chunk(Worker& w, std::size_t chunk) {
+    ChunkOut& out = chunks_[chunk];
+    out.candidates.clear();
+    out.keys.clear();
+    const std::size_t begin = chunk * kChunk, end = std::min(layer_.size(), begin + kChunk);
+    std::array<uint64_t, StateCodec::kMaxWords> key{};
+    std::size_t played = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        // A completion earlier in the layer decides it; the rest need not be played.
+        if (4 * i >= completion_.load(std::memory_order_relaxed)) break;
+        if (watch_ && watch_->stop.load(std::memory_order_relaxed)) break;
+        const uint64_t* from = store_.key(layer_[i]);
+        for (int a = 0; a < 4; ++a) {
+            const Port p = kActions[a];
+            // The first frame shows what the port held before the level began.
+            if (frame_ == 0 && p != first_port_) continue;
+            codec_.decode(from, w.g);
+            ++played;
+            const Outcome o = play_one_frame(w.g, p);
+            if (o == Outcome::Lost) continue;
+            if (o == Outcome::Completed) {
+                uint64_t mine = 4 * i + uint64_t(a);
+                uint64_t seen = completion_.load();
+                while (mine < seen && !completion_.compare_exchange_weak(seen, mine)) {
+                }
+                break;
+            }
+            codec_.encode(w.g, key.data());
+            const uint64_t h = StateStore::hash(key.data(), words_);
+            out.candidates.push_back({h, StateStore::link(layer_[i], a), distance_to_goal(w.g)});
+            out.keys.insert(out.keys.end(), key.begin(), key.begin() + words_);
         }
     }
-    states = std::move(kept_states);
-    ids = std::move(kept_ids);
+    played_ += played;
+    out.group();
+}
+
+void Search::merge_shards() {
+    for (;;) {
+        const int s = next_shard_++;
+        if (s >= StateStore::kShards) return;
+        merge_shard(s);
+    }
+}
+
+// The chunks in the layer's order: the first of equal new states is the one kept, whichever
+// thread played it.
+void Search::merge_shard(int shard) {
+    std::vector<StateStore::Id>& fresh = fresh_[shard];
+    std::vector<float>& distance = fresh_distance_[shard];
+    fresh.clear();
+    distance.clear();
+    constexpr uint32_t kAhead = 8;
+    for (std::size_t c = 0; c < chunk_count_; ++c) {
+        const ChunkOut& out = chunks_[c];
+        const uint32_t first = out.shard_start[shard], last = out.shard_start[shard + 1];
+        for (uint32_t j = first; j < last; ++j) {
+            if (j + kAhead < last) store_.prefetch(out.candidates[out.by_shard[j + kAhead]].hash);
+            const uint32_t i = out.by_shard[j];
+            const ChunkOut::Candidate& cand = out.candidates[i];
+            StateStore::Id id = 0;
+            switch (store_.insert(out.keys.data() + std::size_t(i) * words_, cand.hash, cand.link,
+                                  id)) {
+                case StateStore::Insert::Added:
+                    fresh.push_back(id);
+                    distance.push_back(cand.distance);
+                    break;
+                case StateStore::Insert::Present:
+                    break;
+                case StateStore::Insert::Full:
+                    full_ = true;
+                    return;
+            }
+        }
+    }
+}
+
+// Keeps `beam` states, shared out evenly among the states of the changeable cells (which
+// boots and lifts are used up), nearest first within each share: a lift ridden in vain must
+// not crowd out the states that still have it. Ties go to the earlier state of the layer.
+void Search::keep_nearest() {
+    const std::size_t n = layer_.size();
+    std::unordered_map<uint64_t, std::size_t> bucket_of;
+    std::vector<std::vector<uint32_t>> buckets;
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto [it, fresh] =
+            bucket_of.emplace(codec_.cells_signature(store_.key(layer_[i])), buckets.size());
+        if (fresh) buckets.emplace_back();
+        buckets[it->second].push_back(i);
+    }
+    const std::size_t share = std::max<std::size_t>(limits_.beam / buckets.size(), 1);
+    std::vector<uint32_t> kept;
+    for (std::vector<uint32_t>& members : buckets) {
+        if (members.size() > share) {
+            auto nearer = [&](uint32_t a, uint32_t b) {
+                return distance_[a] != distance_[b] ? distance_[a] < distance_[b] : a < b;
+            };
+            std::nth_element(members.begin(), members.begin() + share, members.end(), nearer);
+            members.resize(share);
+        }
+        kept.insert(kept.end(), members.begin(), members.end());
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<StateStore::Id> layer(kept.size());
+    std::vector<float> distance(kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        layer[k] = layer_[kept[k]];
+        distance[k] = distance_[kept[k]];
+    }
+    layer_ = std::move(layer);
+    distance_ = std::move(distance);
+}
+
+std::vector<Port> Search::route_to(StateStore::Id id, Port last) const {
+    std::vector<Port> frames{last};
+    for (int k = frame_; k > 0; --k) {
+        const StateStore::Id link = store_.link_of(id);
+        frames.push_back(kActions[StateStore::port_of(link)]);
+        id = StateStore::parent_of(link);
+    }
+    std::reverse(frames.begin(), frames.end());
+    return frames;
+}
+
+void Search::report(std::size_t played) {
+    if (!watch_) return;
+    watch_->states = store_.size();
+    watch_->played = played;
+    watch_->frames = frame_;
+}
+
+SearchResult Search::run() {
+    const auto t0 = std::chrono::steady_clock::now();
+    int threads = limits_.threads > 0 ? limits_.threads : int(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, 64);
+    for (int t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(root_));
+    SearchTeam team(threads);
+
+    SearchResult r;
+    r.threads = threads;
+    bool pruned = false;
+    {
+        std::array<uint64_t, StateCodec::kMaxWords> key{};
+        codec_.encode(workers_[0]->g, key.data());
+        StateStore::Id id = 0;
+        store_.insert(key.data(), StateStore::hash(key.data(), words_), 0, id);
+        layer_.push_back(id);
+        distance_.push_back(0);
+    }
+    auto finish = [&](SearchEnd end) {
+        r.end = end;
+        r.states = store_.size();
+        r.played = played_;
+        r.frames_searched = frame_;
+        r.memory_bytes = store_.memory_bytes();
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        report(r.played);
+        return r;
+    };
+
+    for (frame_ = 0; frame_ < limits_.max_frames; ++frame_) {
+        chunk_count_ = (layer_.size() + kChunk - 1) / kChunk;
+        if (chunks_.size() < chunk_count_) chunks_.resize(chunk_count_);
+        next_chunk_ = 0;
+        next_shard_ = 0;
+        const bool together = layer_.size() >= kTeamLayer;
+        team.run(together ? threads : 1, [&](int t) { play_chunks(*workers_[t]); });
+        if (watch_ && watch_->stop) return finish(SearchEnd::Stopped);
+        if (const uint64_t c = completion_; c != kNoCompletion) {
+            r.frames = route_to(layer_[c / 4], kActions[c % 4]);
+            r.fastest = !pruned;
+            return finish(SearchEnd::Completed);
+        }
+        team.run(together ? threads : 1, [&](int) { merge_shards(); });
+        if (full_) return finish(SearchEnd::StateLimit);
+
+        layer_.clear();
+        distance_.clear();
+        for (int s = 0; s < StateStore::kShards; ++s) {
+            layer_.insert(layer_.end(), fresh_[s].begin(), fresh_[s].end());
+            distance_.insert(distance_.end(), fresh_distance_[s].begin(), fresh_distance_[s].end());
+        }
+        if (layer_.empty()) {
+            ++frame_;
+            return finish(pruned ? SearchEnd::Exhausted : SearchEnd::Impossible);
+        }
+        if (layer_.size() > limits_.beam && store_.size() >= limits_.breadth_first_states) {
+            keep_nearest();
+            pruned = true;
+        }
+        report(played_);
+        if (store_.size() >= limits_.max_states) {
+            ++frame_;
+            return finish(SearchEnd::StateLimit);
+        }
+    }
+    return finish(SearchEnd::FrameLimit);
 }
 
 }  // namespace
@@ -221,80 +392,33 @@ uint8_t port_value(Port p) {
     return kScanRight | kScanReleased;
 }
 
-std::optional<SearchResult> solve_level(Game& g, Port first_port, const SearchLimits& limits,
-                                        SearchWatch* watch) {
-    StateCodec codec(g);
-    std::vector<Node> nodes;
-    std::vector<std::string> layer, next;
-    std::vector<int32_t> layer_ids, next_ids;
-    std::vector<float> next_distance;
-    std::unordered_map<std::string, int32_t> seen;
+SearchResult solve_level(const Game& g, Port first_port, const SearchLimits& limits,
+                         SearchWatch* watch) {
+    return Search(g, first_port, limits, watch).run();
+}
 
-    auto finish = [&](int32_t id, Port last) {
-        SearchResult r;
-        r.frames.push_back(last);
-        for (int32_t n = id; n >= 0; n = nodes[n].parent) r.frames.push_back(nodes[n].port);
-        r.frames.pop_back();  // the root's placeholder
-        std::reverse(r.frames.begin(), r.frames.end());
-        r.states = seen.size();
-        return r;
-    };
-
-    std::string root = codec.encode(g);
-    nodes.push_back({-1, Port::Neutral});
-    seen.emplace(root, 0);
-    layer.push_back(root);
-    layer_ids.push_back(0);
-
-    for (int frame = 0; frame < limits.max_frames && !layer.empty(); ++frame) {
-        next.clear();
-        next_ids.clear();
-        next_distance.clear();
-        for (size_t i = 0; i < layer.size(); ++i) {
-            // The first frame shows what the port held before the level began.
-            for (Port p : kActions) {
-                if (frame == 0 && p != first_port) continue;
-                codec.decode(layer[i], g);
-                Outcome o = play_one_frame(g, p);
-                if (o == Outcome::Completed) return finish(layer_ids[i], p);
-                if (o == Outcome::Lost) continue;
-                std::string key = codec.encode(g);
-                auto [it, fresh] = seen.emplace(std::move(key), int32_t(nodes.size()));
-                if (!fresh) continue;
-                nodes.push_back({layer_ids[i], p});
-                next.push_back(it->first);
-                next_ids.push_back(it->second);
-                next_distance.push_back(distance_to_goal(g));
-                if (seen.size() >= limits.max_states) {
-                    std::fprintf(stderr, "state limit reached in frame %d\n", frame);
-                    return std::nullopt;
-                }
-            }
-        }
-        if (std::getenv("ZB_SOLVE_DEBUG") && frame % 25 == 0 && !next_distance.empty()) {
-            size_t best = std::min_element(next_distance.begin(), next_distance.end()) -
-                          next_distance.begin();
-            codec.decode(next[best], g);
-            std::fprintf(stderr, "frame %d: %zu new, nearest %.0f at (%g, %g), lift %g, boots",
-                         frame, next.size(), next_distance[best], g.shell.player_x,
-                         g.shell.player_y, g.play.lift_state);
-            for (int k = 1; k <= to_whole(g.levels.boot_count); ++k) {
-                std::fprintf(stderr, " (%g, %g)", g.levels.boots[k].x, g.levels.boots[k].y);
-            }
-            std::fprintf(stderr, "\n");
-        }
-        if (watch) {
-            watch->states = seen.size();
-            if (watch->stop) return std::nullopt;
-        }
-        if (next.size() > limits.beam)
-            keep_nearest(next, next_ids, next_distance, codec, limits.beam);
-        std::swap(layer, next);
-        std::swap(layer_ids, next_ids);
+std::string describe(const SearchResult& r) {
+    const std::string states = std::to_string(r.states) + " states";
+    switch (r.end) {
+        case SearchEnd::Completed:
+            return r.fastest
+                       ? "completable, fastest: " + std::to_string(r.frames.size()) + " frames"
+                       : "completable: " + std::to_string(r.frames.size()) +
+                             " frames (a route; not proven the fastest)";
+        case SearchEnd::Impossible:
+            return "impossible: every way ends after " + states;
+        case SearchEnd::Exhausted:
+            return "no route found: every way kept ends after " + states +
+                   ", but the search set some aside";
+        case SearchEnd::StateLimit:
+            return "no route found within the search limit (" + states + ")";
+        case SearchEnd::FrameLimit:
+            return "no route found within " + std::to_string(r.frames_searched) + " frames (" +
+                   states + ")";
+        case SearchEnd::Stopped:
+            break;
     }
-    std::fprintf(stderr, "%s after %zu states\n", layer.empty() ? "every way ends" : "frame limit",
-                 seen.size());
-    return std::nullopt;
+    return "search stopped after " + states;
 }
 
 }  // namespace zb::solver

@@ -1,13 +1,17 @@
-// zb_solve RUN_DIR OUT_DIR [FIRST_LEVEL [BEAM]]
+// zb_solve RUN_DIR OUT_DIR [FIRST_LEVEL [BEAM]] [--threads N]
 //   Writes OUT_DIR/level_NN.keys for every level of RUN_DIR/levels.zb: a key script that
 //   starts the game from the title and completes levels 1 to NN by their exits, found by a
 //   search over the headless game. Each script extends the one before it; with FIRST_LEVEL
-//   the scripts before it are taken from OUT_DIR as they are.
+//   the scripts before it are taken from OUT_DIR as they are. --threads N plays each frame's
+//   states on N threads (default: one per core); the route does not depend on it.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "game/assets/image_bank.h"
 #include "game/file_names.h"
@@ -23,6 +27,7 @@
 #include "tools/solver/level_search.h"
 #include "tools/solver/pack_proof.h"
 #include "tools/solver/proof_script.h"
+#include "tools/solver/reach_check.h"
 
 namespace fs = std::filesystem;
 using namespace zb;
@@ -50,17 +55,29 @@ struct BuiltLevel {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: zb_solve RUN_DIR OUT_DIR\n";
+    std::vector<const char*> args;
+    SearchLimits limits;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            limits.threads = std::atoi(argv[++i]);
+            if (limits.threads < 1) {
+                std::cerr << "zb_solve: --threads needs a number of 1 or more\n";
+                return 2;
+            }
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    if (args.size() < 2) {
+        std::cerr << "usage: zb_solve RUN_DIR OUT_DIR [FIRST_LEVEL [BEAM]] [--threads N]\n";
         return 2;
     }
-    fs::path out_dir = fs::absolute(argv[2]);
-    fs::current_path(argv[1]);
+    fs::path out_dir = fs::absolute(args[1]);
+    fs::current_path(args[0]);
     fs::create_directories(out_dir);
 
-    int first = argc > 3 ? std::atoi(argv[3]) : 1;
-    SearchLimits limits;
-    if (argc > 4) limits.beam = std::strtoul(argv[4], nullptr, 10);
+    int first = args.size() > 2 ? std::atoi(args[2]) : 1;
+    if (args.size() > 3) limits.beam = std::strtoul(args[3], nullptr, 10);
     ScriptWriter writer;
     std::string script = kStartGame;
     if (first > 1) {
@@ -82,16 +99,26 @@ int main(int argc, char** argv) {
             std::cerr << "level " << level << ": the script does not reach it\n";
             return 1;
         }
-        auto found = solve_level(built.g, writer.port(), limits);
-        if (!found) {
-            std::cerr << "level " << level << ": no key sequence found\n";
+        if (auto out_of_reach = find_unreachable(built.g)) {
+            std::cerr << "level " << level << ": " << out_of_reach->text() << "\n";
             return 1;
         }
-        std::cerr << "level " << level << ": " << found->frames.size() << " frames from tick " << t0
-                  << ", " << found->states << " states\n";
+        const SearchResult found = solve_level(built.g, writer.port(), limits);
+        char figures[200];
+        std::snprintf(figures, sizeof figures,
+                      "%zu states, %.0f states/s on %d threads, %.1f MB (%.0f bytes a state), "
+                      "%.2f s",
+                      found.states, found.played / std::max(found.seconds, 1e-9), found.threads,
+                      found.memory_bytes / 1e6,
+                      double(found.memory_bytes) / double(std::max<std::size_t>(found.states, 1)),
+                      found.seconds);
+        std::cerr << "level " << level << ": " << describe(found) << "; " << figures << "\n";
+        if (!found.found()) return 1;
+        std::cerr << "level " << level << ": " << found.frames.size() << " frames from tick " << t0
+                  << "\n";
         writer.comment("level " + std::to_string(level) + " from tick " + std::to_string(t0));
-        for (size_t k = 1; k < found->frames.size(); ++k)
-            writer.show(t0 + int64_t(k), found->frames[k]);
+        for (size_t k = 1; k < found.frames.size(); ++k)
+            writer.show(t0 + int64_t(k), found.frames[k]);
         script = kStartGame + writer.text();
         char name[32];
         std::snprintf(name, sizeof name, "level_%02d.keys", level);
