@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/trace_object.h"
 #include "game/assets/image_bank.h"
 #include "game/assets/palette_file.h"
 #include "game/assets/player_figure.h"
@@ -144,28 +145,12 @@ double TraceFrame::operator[](const std::string& name) const {
     return it->second;
 }
 
-// The trace is flat JSON objects of numbers and one string, as the platform writes them.
 std::vector<TraceFrame> parse_trace(const std::string& text) {
     std::vector<TraceFrame> frames;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const zb::trace::Object& o : zb::trace::parse_lines(text)) {
         TraceFrame f;
-        size_t pos = 0;
-        while ((pos = line.find('"', pos)) != std::string::npos) {
-            size_t end = line.find('"', pos + 1);
-            std::string key = line.substr(pos + 1, end - pos - 1);
-            size_t value = end + 2;  // past the closing quote and the colon
-            if (line[value] == '"') {
-                size_t close = line.find('"', value + 1);
-                if (key == "phase") f.phase = line.substr(value + 1, close - value - 1);
-                pos = close + 1;
-            } else {
-                size_t stop = line.find_first_of(",}", value);
-                f.v[key] = std::stod(line.substr(value, stop - value));
-                pos = stop;
-            }
-        }
+        f.phase = o.text("phase");
+        f.v.insert(o.numbers.begin(), o.numbers.end());
         frames.push_back(std::move(f));
     }
     return frames;

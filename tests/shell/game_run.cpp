@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/trace_object.h"
+
 namespace fs = std::filesystem;
 
 namespace zbtest {
@@ -18,42 +20,13 @@ namespace {
 
 constexpr unsigned kRunSeconds = 60;
 
-// Parses one line of flat JSON: {"name": value, ...} with numbers and plain strings.
 TraceObject parse_trace_line(const std::string& line) {
+    zb::trace::Object o;
+    std::string error;
+    if (!zb::trace::parse_object(line, o, error))
+        throw std::runtime_error("trace line " + line + ": " + error);
     TraceObject object;
-    std::size_t i = 0;
-    auto skip = [&] {
-        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{')) ++i;
-    };
-    auto quoted = [&] {
-        std::string s;
-        ++i;  // opening quote
-        while (i < line.size() && line[i] != '"') {
-            if (line.compare(i, 2, "\\u") == 0 && i + 6 <= line.size()) {
-                // The trace's escapes: \u00XX for a control character, \udcXX for a byte
-                // that is no part of valid UTF-8; both stand for the byte XX.
-                s += static_cast<char>(std::stoul(line.substr(i + 2, 4), nullptr, 16) & 0xFF);
-                i += 6;
-                continue;
-            }
-            if (line[i] == '\\' && i + 1 < line.size()) ++i;
-            s += line[i++];
-        }
-        ++i;
-        return s;
-    };
-    for (skip(); i < line.size() && line[i] == '"'; skip()) {
-        const std::string name = quoted();
-        while (i < line.size() && (line[i] == ':' || line[i] == ' ')) ++i;
-        std::string value;
-        if (i < line.size() && line[i] == '"') {
-            value = quoted();
-        } else {
-            while (i < line.size() && line[i] != ',' && line[i] != '}') value += line[i++];
-            while (!value.empty() && value.back() == ' ') value.pop_back();
-        }
-        object.fields[name] = value;
-    }
+    object.fields.insert(o.fields.begin(), o.fields.end());
     return object;
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/temp_file.h"
+#include "common/trace_object.h"
 #include "game/file_names.h"
 #include "game/game.h"
 #include "game/platform/device.h"
@@ -130,28 +131,18 @@ bool parse_level_proof(const std::string& text, RouteSteps& steps, std::string& 
 int64_t level_start_tick(const std::string& script, int level, int64_t limit,
                          const std::string& pack) {
     bool ended = false;
-    std::istringstream in(run_game(script, pack, limit, ended));
-    std::string line;
-    const std::string want = "\"level_number\":" + std::to_string(level) + ",";
-    while (std::getline(in, line)) {
-        if (line.find("\"phase\":\"play\"") != std::string::npos &&
-            line.find(want) != std::string::npos) {
-            return std::stoll(line.substr(8, line.find(',') - 8));
-        }
+    for (const trace::Object& o : trace::parse_lines(run_game(script, pack, limit, ended))) {
+        if (o.text("phase") == "play" && o.number("level_number") == level)
+            return int64_t(o.number("tick"));
     }
     return -1;
 }
 
 int completed_levels(const std::string& script, const std::string& pack, int64_t limit) {
     bool ended = false;
-    std::istringstream in(run_game(script, pack, limit, ended));
-    std::string line;
     int reached = 0;
-    const std::string field = "\"level_number\":";
-    while (std::getline(in, line)) {
-        const auto at = line.find(field);
-        if (line.find("\"phase\":\"play\"") != std::string::npos && at != std::string::npos)
-            reached = std::max(reached, std::stoi(line.substr(at + field.size())));
+    for (const trace::Object& o : trace::parse_lines(run_game(script, pack, limit, ended))) {
+        if (o.text("phase") == "play") reached = std::max(reached, int(o.number("level_number")));
     }
     // The game ends by itself only when the pack is used up after its last level.
     return ended ? reached : reached - 1;
