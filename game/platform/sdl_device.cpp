@@ -558,7 +558,8 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
         if (ms > 0) {
             if (SDL_WaitEventTimeout(&event, ms)) handle(platform, event);
         } else {
-            std::this_thread::sleep_for(left);
+            std::this_thread::sleep_for(left);  // what comes meanwhile, the next poll takes
+            break;
         }
     }
     catch_up(platform);

@@ -54,6 +54,10 @@ void WindowPicture::scale_row(int row) {
 void WindowPicture::push(int from, int to, std::vector<SDL_Rect>& rects) {
     if (from >= to) return;
     const SDL_Rect r{0, from, out_w_, to - from};
+    if (frame_.empty()) {
+        rects.push_back(r);  // drawn in the surface itself
+        return;
+    }
     SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, &frame_[std::size_t(from) * out_w_],
                       out_w_ * 4, surface_->format->format,
                       static_cast<uint8_t*>(surface_->pixels) + std::size_t(from) * surface_->pitch,
@@ -77,7 +81,19 @@ bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
         view_.height = std::clamp(view_.height, 0, out_h_);
         across_ = taps(view_.width, width);
         down_ = taps(view_.height, kScreenHeight);
-        frame_.assign(std::size_t(out_w_) * out_h_, 0xFF000000u);
+        // A surface of 32-bit pixels laid out as 0x..RRGGBB is drawn in directly; any other
+        // through a frame of its own, converted row by row.
+        const uint32_t format = surface->format->format;
+        if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+            !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0) {
+            frame_.clear();
+            pixels_ = static_cast<uint32_t*>(surface->pixels);
+            stride_ = surface->pitch / 4;
+        } else {
+            frame_.assign(std::size_t(out_w_) * out_h_, 0xFF000000u);
+            pixels_ = frame_.data();
+            stride_ = out_w_;
+        }
         widened_.assign(std::size_t(kScreenHeight) * view_.width, 0);
         whole = true;
     }
@@ -90,7 +106,9 @@ bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
 
     // The screen rows whose picture rows changed, in runs.
     std::vector<SDL_Rect> rects;
-    if (whole) std::fill(frame_.begin(), frame_.end(), 0xFF000000u);
+    if (whole)
+        for (int y = 0; y < out_h_; ++y)
+            std::fill_n(pixels_ + std::size_t(y) * stride_, out_w_, 0xFF000000u);
     int run_from = -1;
     for (int y = 0; y <= view_.height; ++y) {
         const bool redo = y < view_.height && (row_changed_[std::size_t(down_[y].first)] ||
@@ -99,7 +117,7 @@ bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
             const Tap& t = down_[std::size_t(y)];
             const uint32_t* a = &widened_[std::size_t(t.first) * view_.width];
             const uint32_t* b = &widened_[std::size_t(t.second) * view_.width];
-            uint32_t* out = &frame_[std::size_t(view_.y + y) * out_w_ + view_.x];
+            uint32_t* out = pixels_ + std::size_t(view_.y + y) * stride_ + view_.x;
             if (t.weight == 0)
                 std::memcpy(out, a, std::size_t(view_.width) * 4);
             else
@@ -108,7 +126,7 @@ bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
             continue;
         }
         if (run_from < 0) continue;
-        overlay.paint(frame_.data(), out_w_, view_, view_.y + run_from, view_.y + y);
+        overlay.paint(pixels_, stride_, view_, view_.y + run_from, view_.y + y);
         push(whole ? 0 : view_.y + run_from, whole ? out_h_ : view_.y + y, rects);
         run_from = -1;
     }

@@ -44,7 +44,9 @@ class WindowPicture {
     std::vector<Tap> across_, down_;
     const uint32_t* source_ = nullptr;  // the picture of this frame
     std::vector<uint32_t> widened_;     // each source row scaled across: 200 x view width
-    std::vector<uint32_t> frame_;       // the window's pixels, 0xAARRGGBB
+    std::vector<uint32_t> frame_;       // the window's pixels, 0xAARRGGBB, for other surfaces
+    uint32_t* pixels_ = nullptr;        // where the picture is drawn: the surface or frame_
+    int stride_ = 0;                    // pixels a row there
     std::vector<bool> row_changed_;     // per source row, in this frame
 };
 
