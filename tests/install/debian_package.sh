@@ -50,7 +50,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/sbsim.service |
 # lintian as a sponsor runs it: no error or warning, and at the pedantic level no tag of
 # hardening or unneeded sections, on either package.
 if command -v lintian >/dev/null; then
-    lintian --pedantic -I "$deb" "$ddeb" >"$scratch/lintian" 2>&1 || true
+    TMPDIR="$scratch" lintian --pedantic -I "$deb" "$ddeb" >"$scratch/lintian" 2>&1 || true
     cat "$scratch/lintian"
     ! grep -q '^[EW]:' "$scratch/lintian" || fail "lintian reports errors or warnings"
     ! grep -q 'hardening-\|binary-has-unneeded-section' "$scratch/lintian" ||
