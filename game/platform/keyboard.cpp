@@ -123,8 +123,18 @@ void Keyboard::deliver(uint8_t make_code, char character, bool buffered) {
     ++count_;
 }
 
+namespace {
+
+uint8_t shift_bit(uint8_t make_code) {
+    return make_code == kScanLeftShift ? 1 : make_code == kScanRightShift ? 2 : 0;
+}
+
+}  // namespace
+
 void Keyboard::press(uint8_t make_code, char character, int64_t step, bool buffered) {
     if (make_code == kScanCtrl) ctrl_held_ = true;
+    if (make_code == kScanAlt) alt_held_ = true;
+    shift_held_ |= shift_bit(make_code);
     if (ctrl_held_ && std::isalpha(static_cast<unsigned char>(character)))
         character = char(character & 0x1F);
     deliver(make_code, character, buffered);
@@ -136,6 +146,8 @@ void Keyboard::press(uint8_t make_code, char character, int64_t step, bool buffe
 
 void Keyboard::release(uint8_t make_code) {
     if (make_code == kScanCtrl) ctrl_held_ = false;
+    if (make_code == kScanAlt) alt_held_ = false;
+    shift_held_ &= uint8_t(~shift_bit(make_code));
     port_ = uint8_t(make_code | kScanReleased);
     if (make_code == held_code_) held_code_ = 0;
 }

@@ -44,6 +44,10 @@ class Keyboard {
 
     std::optional<BufferedKey> take();
     uint8_t port() const { return port_; }
+    // Whether a Shift key or Alt is down now, for programs with keys of their own (the game
+    // reads the port and the buffer only).
+    bool shift_held() const { return shift_held_ != 0; }
+    bool alt_held() const { return alt_held_; }
     bool buffer_empty() const { return count_ == 0; }
     bool repeating() const { return held_code_ != 0; }
 
@@ -58,6 +62,8 @@ class Keyboard {
     bool held_buffered_ = true;
     double next_repeat_ = 0;  // seconds since step 0
     bool ctrl_held_ = false;
+    uint8_t shift_held_ = 0;  // a bit for each Shift key
+    bool alt_held_ = false;
 };
 
 }  // namespace zb

@@ -54,6 +54,20 @@ TEST(KeyBuffer, CtrlWithALetterGivesItsControlCharacter) {
     EXPECT_EQ(h.pf.poll_key(), "z");
 }
 
+// Shift and Alt are told to programs with keys of their own; either Shift will do.
+TEST(KeyBuffer, ShiftAndAltHeldAreTold) {
+    auto h = with_keys(
+        "0 down LeftShift\n1 down RightShift\n2 up LeftShift\n3 up RightShift\n"
+        "3 down Alt\n4 up Alt\n");
+    const bool shift[] = {true, true, true, false, false},
+               alt[] = {false, false, false, true, false};
+    for (int step = 0; step < 5; ++step) {
+        EXPECT_EQ(h.pf.keyboard().shift_held(), shift[step]) << step;
+        EXPECT_EQ(h.pf.keyboard().alt_held(), alt[step]) << step;
+        next_step(h.pf);
+    }
+}
+
 // The BIOS buffer has 16 slots, one of which always stays free.
 TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest) {
     std::string text;
