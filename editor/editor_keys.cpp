@@ -18,8 +18,11 @@ constexpr KeyBinding character(char ch, Command c) {
     return {ch, 0, c};
 }
 // The character the keyboard gives for Ctrl and a letter.
-constexpr KeyBinding ctrl(char letter, Command c) {
-    return {char(letter & 0x1F), 0, c};
+constexpr KeyBinding ctrl(char letter, Command c, uint8_t modifiers = kPlain) {
+    return {char(letter & 0x1F), 0, c, modifiers};
+}
+constexpr KeyBinding shifted(uint8_t code, Command c) {
+    return {0, code, c, kShift};
 }
 
 const KeyRow kKeys[] = {
@@ -31,6 +34,10 @@ const KeyRow kKeys[] = {
      "moves the cell cursor",
      {scan(kScanUp, C::CursorUp), scan(kScanDown, C::CursorDown), scan(kScanLeft, C::CursorLeft),
       scan(kScanRight, C::CursorRight)}},
+    {"Shift+arrows",
+     "select from the cursor to where they move it",
+     {shifted(kScanUp, C::SelectUp), shifted(kScanDown, C::SelectDown),
+      shifted(kScanLeft, C::SelectLeft), shifted(kScanRight, C::SelectRight)}},
     {"Space", "paints at the cursor", {character(' ', C::Paint)}},
     {"Enter", "picks the tile at the cursor", {character(13, C::Pick)}},
     {"PgUp, PgDn, [ ]",
@@ -52,7 +59,7 @@ const KeyRow kKeys[] = {
     {"H", "flips the selection left to right", {character('h', C::Flip), character('H', C::Flip)}},
     {"Esc", "drops the block, the selection; stops a search", {character(27, C::Cancel)}},
     {"Ctrl+S", "saves (a level with problems as a draft)", {ctrl('S', C::Save)}},
-    {"Ctrl+A", "saves as: type the file's name, Enter saves", {ctrl('A', C::SaveAs)}},
+    {"Ctrl+Shift+S", "saves as: type the file's name, Enter saves", {ctrl('S', C::SaveAs, kShift)}},
     {"R",
      "takes back changes an earlier run left unsaved in FILE~ (offered at the start)",
      {character('r', C::Restore), character('R', C::Restore)}},
@@ -64,9 +71,9 @@ const KeyRow kKeys[] = {
     {"F3", "edits the comment lines (Up, Down: another line)", {scan(kScanF3, C::EditComments)}},
     {"F4", "lists every problem the checker finds", {scan(kScanF4, C::Problems)}},
     {"F9", "plays the level; F10 (or Esc, then F10) comes back", {scan(kScanF9, C::Play)}},
-    {"F11",
+    {"Shift+F9",
      "plays from the cell cursor: a try of one part, never a proof",
-     {scan(kScanF11, C::PlayFromCursor)}},
+     {shifted(kScanF9, C::PlayFromCursor)}},
     {"K",
      "keeps a play that completed the level as its proof",
      {character('k', C::KeepPlay), character('K', C::KeepPlay)}},
@@ -74,8 +81,8 @@ const KeyRow kKeys[] = {
     {"F5", "searches a route with the solver", {scan(kScanF5, C::Search)}},
     {"F6", "replays the route found", {scan(kScanF6, C::ShowRoute)}},
     {"F8",
-     "shows the pack: Up, Down choose a level, PgUp, PgDn move it, Del twice removes it, N "
-     "renames it",
+     "shows the pack: Up, Down choose a level, Alt+Up, Alt+Down move it, Del twice removes "
+     "it, N renames it",
      {scan(kScanF8, C::PackView)}},
     {"G", "shows or hides the grid of cells", {character('g', C::Grid), character('G', C::Grid)}},
     {"F1", "shows these keys", {scan(kScanF1, C::Help)}},
@@ -88,14 +95,16 @@ std::span<const KeyRow> editor_keys() {
     return kKeys;
 }
 
-Command command_of(const std::string& key) {
+Command command_of(const std::string& key, uint8_t modifiers) {
     if (key.empty()) return Command::None;
     const char ch = key[0];
     const uint8_t code = key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0;
-    for (const KeyRow& row : kKeys) {
-        for (const KeyBinding& b : row.bindings) {
-            if (b.command == Command::None) continue;
-            if (ch != 0 ? b.character == ch : b.scan != 0 && b.scan == code) return b.command;
+    for (const uint8_t wanted : {modifiers, uint8_t(kPlain)}) {
+        for (const KeyRow& row : kKeys) {
+            for (const KeyBinding& b : row.bindings) {
+                if (b.command == Command::None || b.modifiers != wanted) continue;
+                if (ch != 0 ? b.character == ch : b.scan != 0 && b.scan == code) return b.command;
+            }
         }
     }
     return Command::None;

@@ -17,6 +17,10 @@ enum class Command : uint8_t {
     CursorDown,
     CursorLeft,
     CursorRight,
+    SelectUp,
+    SelectDown,
+    SelectLeft,
+    SelectRight,
     Paint,
     Pick,
     BrushBefore,
@@ -50,11 +54,16 @@ enum class Command : uint8_t {
     Quit,
 };
 
-// A key as the keyboard buffer gives it: a character, or (character 0) a scan code.
+// Shift and Alt, held with a key.
+enum KeyModifier : uint8_t { kPlain = 0, kShift = 1, kAlt = 2 };
+
+// A key as the keyboard buffer gives it: a character, or (character 0) a scan code; with
+// modifiers, only while those are held.
 struct KeyBinding {
     char character = 0;
     uint8_t scan = 0;
     Command command = Command::None;
+    uint8_t modifiers = kPlain;
 };
 
 // One line of the help: the keys (or mouse actions) and what they do.
@@ -66,8 +75,9 @@ struct KeyRow {
 
 std::span<const KeyRow> editor_keys();
 
-// The command of a key from Platform::poll_key ("" / a character / "\0" + scan code).
-Command command_of(const std::string& key);
+// The command of a key from Platform::poll_key ("" / a character / "\0" + scan code) with
+// the modifiers held: a binding with just those first, else one without any.
+Command command_of(const std::string& key, uint8_t modifiers = kPlain);
 
 // The table as lines of at most `width` columns: the keys, then what they do in a column of
 // its own, wrapped beneath itself.

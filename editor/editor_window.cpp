@@ -17,6 +17,7 @@
 #include "game/levels/level_builder.h"
 #include "game/levels/playfield_frame.h"
 #include "game/levels/tile_map.h"
+#include "game/platform/keyboard.h"
 #include "game/platform/scan_codes.h"
 
 namespace zb::editor {
@@ -365,22 +366,38 @@ bool EditorWindow::on_command(Command command) {
     switch (command) {
         case Command::None:
             break;
+        case Command::SelectUp:
+        case Command::SelectDown:
+        case Command::SelectLeft:
+        case Command::SelectRight:
+            // Shift's first move starts a selection at the cursor, as M does.
+            if (!marking_ && !floating_) {
+                marking_ = shift_marking_ = true;
+                corner_column_ = session_.cursor_column();
+                corner_row_ = session_.cursor_row();
+            }
+            [[fallthrough]];
         case Command::CursorUp:
         case Command::CursorDown:
         case Command::CursorLeft:
-        case Command::CursorRight:
-            session_.move_cursor(command == Command::CursorLeft    ? -1
-                                 : command == Command::CursorRight ? 1
-                                                                   : 0,
-                                 command == Command::CursorUp     ? -1
-                                 : command == Command::CursorDown ? 1
-                                                                  : 0);
+        case Command::CursorRight: {
+            const bool left = command == Command::CursorLeft || command == Command::SelectLeft;
+            const bool right = command == Command::CursorRight || command == Command::SelectRight;
+            const bool up = command == Command::CursorUp || command == Command::SelectUp;
+            const bool down = command == Command::CursorDown || command == Command::SelectDown;
+            // A move without Shift ends what Shift selected; the selection stays.
+            if (shift_marking_ && (left || right || up || down) &&
+                (command == Command::CursorUp || command == Command::CursorDown ||
+                 command == Command::CursorLeft || command == Command::CursorRight))
+                marking_ = shift_marking_ = false;
+            session_.move_cursor(left ? -1 : right ? 1 : 0, up ? -1 : down ? 1 : 0);
             if (marking_) select_to_cursor();
             if (floating_) {
                 float_column_ = session_.cursor_column();
                 float_row_ = session_.cursor_row();
             }
             break;
+        }
         case Command::Paint:
             if (floating_) {
                 floating_ = false;
@@ -472,6 +489,7 @@ bool EditorWindow::on_command(Command command) {
             break;
         case Command::Mark:
             marking_ = !marking_;
+            shift_marking_ = false;
             if (marking_) {
                 corner_column_ = session_.cursor_column();
                 corner_row_ = session_.cursor_row();
@@ -569,7 +587,9 @@ bool EditorWindow::on_key(const std::string& key) {
         }
         return true;
     }
-    const Command command = command_of(key);
+    const Keyboard& k = pf_.keyboard();
+    const Command command =
+        command_of(key, uint8_t((k.shift_held() ? kShift : 0) | (k.alt_held() ? kAlt : 0)));
     // The question of a first F10 lasts until the next key.
     if (command != Command::Quit && command != Command::Recent) quit_armed_at_ = -1;
     return on_command(command);

@@ -79,7 +79,8 @@ class EditorWindow {
     bool left_down_ = false;
     bool middle_down_ = false;
     int corner_column_ = 0, corner_row_ = 0;  // a selection's first corner
-    bool marking_ = false;                    // the cursor moves the other corner (M)
+    bool marking_ = false;                    // the cursor moves the other corner (M, Shift+arrows)
+    bool shift_marking_ = false;              // ... since Shift's first move
     bool floating_ = false;                   // a pasted block follows the pointer
     int float_column_ = 1, float_row_ = 1;
     double quit_armed_at_ = -1;  // when the first F10 asked; -1: not armed

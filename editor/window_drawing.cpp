@@ -150,7 +150,7 @@ void EditorWindow::draw_pack_view() {
     }
     pf_.set_text_position(kSheetRows + 1, 1);
     std::string hint = pack_remove_armed_ ? "Del again removes it; another key keeps it"
-                                          : "PgUp PgDn move, Del removes, N renames";
+                                          : "Alt+Up Alt+Down move, Del removes, N renames";
     if (entry_ == Entry::PackName) {
         hint = "name: " + entry_text_ + "_";
         if (hint.size() > kStatusColumns)

@@ -65,7 +65,7 @@ void EditorWindow::forget_rescue() {
 void EditorWindow::save() {
     std::string error;
     if (!session_.save(error)) {
-        say("not saved: " + error + " - the changes are still here; Ctrl+A saves elsewhere");
+        say("not saved: " + error + " - the changes are still here; Ctrl+Shift+S saves elsewhere");
         return;
     }
     forget_rescue();
@@ -153,7 +153,8 @@ bool EditorWindow::leave(const std::string& again) {
     quit_armed_at_ = -1;
     std::string where, error;
     if (!keep_unsaved_work(session_, where, error)) {
-        say("not left: the unsaved changes cannot be kept (" + error + ") - Ctrl+A saves them");
+        say("not left: the unsaved changes cannot be kept (" + error +
+            ") - Ctrl+Shift+S saves them");
         return true;
     }
     said_ << "zabrik-edit: unsaved changes kept in " << where << std::endl;

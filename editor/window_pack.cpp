@@ -7,6 +7,7 @@
 #include "common/regular_file.h"
 #include "editor/pack_file.h"
 #include "editor/window_layout.h"
+#include "game/platform/keyboard.h"
 #include "game/platform/scan_codes.h"
 
 namespace zb::editor {
@@ -77,12 +78,14 @@ void EditorWindow::on_pack_key(const std::string& key) {
     const bool remove = scan == kScanDel;
     const bool armed = std::exchange(pack_remove_armed_, false);
     const std::size_t n = pack_contents_.items.size();
-    if (scan == kScanUp && pack_at_ > 0) {
+    const bool alt = pf_.keyboard().alt_held();
+    const bool up = scan == kScanUp && pack_at_ > 0, down = scan == kScanDown && pack_at_ + 1 < n;
+    if (!alt && up) {
         --pack_at_;
-    } else if (scan == kScanDown && pack_at_ + 1 < n) {
+    } else if (!alt && down) {
         ++pack_at_;
-    } else if ((scan == kScanPgUp && pack_at_ > 0) || (scan == kScanPgDn && pack_at_ + 1 < n)) {
-        const std::size_t to = scan == kScanPgUp ? pack_at_ - 1 : pack_at_ + 1;
+    } else if (alt && (up || down)) {
+        const std::size_t to = up ? pack_at_ - 1 : pack_at_ + 1;
         PackContents changed = pack_contents_;
         std::swap(changed.items[pack_at_], changed.items[to]);
         std::swap(changed.levels[pack_at_], changed.levels[to]);
@@ -127,7 +130,7 @@ void EditorWindow::save_into_pack() {
                    b = fs::weakly_canonical(proof_path(pack_), ec);
     if (a == b || level_proof == proof_path(pack_)) {
         say("not into a pack: the level's proof " + file_name(level_proof) +
-            " would be the pack's own proof - save the level under another name (Ctrl+A) or "
+            " would be the pack's own proof - save the level under another name (Ctrl+Shift+S) or "
             "give another pack (--pack)");
         return;
     }

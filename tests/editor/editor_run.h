@@ -100,4 +100,17 @@ inline std::string ctrl_key(int tick, const char* key) {
            std::to_string(tick + 3) + " up Ctrl\n";
 }
 
+// A key held with Ctrl and Shift.
+inline std::string ctrl_shift_key(int tick, const char* key) {
+    return std::to_string(tick) + " down Ctrl\n" + std::to_string(tick) + " down LeftShift\n" +
+           std::to_string(tick + 1) + " tap " + key + "\n" + std::to_string(tick + 3) +
+           " up LeftShift\n" + std::to_string(tick + 3) + " up Ctrl\n";
+}
+
+// A key held with Shift.
+inline std::string shift_key(int tick, const char* key) {
+    return std::to_string(tick) + " down LeftShift\n" + std::to_string(tick + 1) + " tap " + key +
+           "\n" + std::to_string(tick + 3) + " up LeftShift\n";
+}
+
 }  // namespace zbtest

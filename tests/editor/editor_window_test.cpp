@@ -162,8 +162,8 @@ TEST(EditorWindow, ARefusedSaveKeepsTheWorkSaysWhyInFullAndSaveAsGoesElsewhere) 
     EditSession s(LevelDocument::blank(folder.path("blocked/x.lvl")));
     paint_small_level(s);
     std::string keys = ctrl_key(5, "S");
-    // Ctrl+A offers "x.lvl": five Backspaces, then "../ok" and Enter.
-    keys += ctrl_key(15, "A");
+    // Ctrl+Shift+S offers "x.lvl": five Backspaces, then "../ok" and Enter.
+    keys += zbtest::ctrl_shift_key(15, "S");
     for (int k = 0; k < 5; ++k) keys += std::to_string(20 + 2 * k) + " tap Backspace\n";
     keys += "32 tap Period\n34 tap Period\n36 tap Slash\n38 tap O\n40 tap K\n42 tap Enter\n";
     keys += "50 tap F10\n";
@@ -193,7 +193,7 @@ TEST(EditorWindow, SaveAsOverAnotherFileAsksFirst) {
     folder.write("other.lvl", "keep me");
     EditSession s(LevelDocument::blank(folder.path("x.lvl")));
     paint_small_level(s);
-    std::string keys = ctrl_key(5, "A");
+    std::string keys = zbtest::ctrl_shift_key(5, "S");
     for (int k = 0; k < 5; ++k) keys += std::to_string(10 + 2 * k) + " tap Backspace\n";
     keys += "22 tap O\n24 tap T\n26 tap H\n28 tap E\n30 tap R\n32 tap Enter\n";
     const auto first = folder.run(s, keys + "34 tap Esc\n", 60);
@@ -314,16 +314,20 @@ TEST(EditorKeys, OneTableGivesEveryKeyItsCommandAndItsHelpLine) {
             if (b.command == Command::None) continue;
             const std::string key =
                 b.character ? std::string(1, b.character) : std::string(1, '\0') + char(b.scan);
-            EXPECT_EQ(command_of(key), b.command) << row.keys;
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), key), 0) << row.keys;
-            seen.push_back(key);
+            EXPECT_EQ(command_of(key, b.modifiers), b.command) << row.keys;
+            const std::string held = key + char('0' + b.modifiers);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), held), 0) << row.keys;
+            seen.push_back(held);
         }
     }
     // The F1 screen is 40 columns wide, --help 80.
     for (std::size_t width : {40u, 80u}) {
         for (const std::string& line : key_help_lines(width)) EXPECT_LE(line.size(), width) << line;
     }
-    EXPECT_EQ(command_of(std::string(1, char(19))), Command::Save);  // Ctrl+S
+    EXPECT_EQ(command_of(std::string(1, char(19))), Command::Save);            // Ctrl+S
+    EXPECT_EQ(command_of(std::string(1, char(19)), kShift), Command::SaveAs);  // Ctrl+Shift+S
+    EXPECT_EQ(command_of("K", kShift), Command::KeepPlay);  // Shift makes no other K
+    EXPECT_EQ(command_of(std::string("\0\x48", 2), kShift), Command::SelectUp);
     EXPECT_EQ(command_of(std::string("\0\x43", 2)), Command::Play);  // F9
     EXPECT_EQ(command_of("q"), Command::None);
 }
@@ -392,8 +396,9 @@ TEST(EditorWindow, ThePackViewReordersAndRemovesLevelsAndTheProofStillPlaysThrou
     const std::string a = first.document().item() + "\r\n", b = second.document().item() + "\r\n";
     ASSERT_EQ(folder.read("pack.zb"), a + b);
 
-    // F8, Down to the second level, PgUp moves it first.
-    const auto moved = folder.run(first, "5 tap F8\n7 tap Down\n9 tap PgUp\n11 tap Esc\n", 30);
+    // F8, Down to the second level, Alt+Up moves it first.
+    const auto moved = folder.run(
+        first, "5 tap F8\n7 tap Down\n9 down Alt\n10 tap Up\n12 up Alt\n14 tap Esc\n", 30);
     EXPECT_TRUE(said(moved, "pack.zb: second is level 1; its proof plays through")) << moved.said;
     EXPECT_EQ(folder.read("pack.zb"), b + a);
     EXPECT_EQ(zb::solver::completed_levels(folder.read("pack.keys"), "pack.zb", 40000), 2);
@@ -439,20 +444,22 @@ TEST(EditorWindow, UnsavedWorkIsKeptEveryMinuteAndOfferedBackOnTheNextOpen) {
     EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
 }
 
-TEST(EditorWindow, F11TriesTheLevelFromTheCursorAndKeepsNothingAsAProof) {
+TEST(EditorWindow, ShiftF9TriesTheLevelFromTheCursorAndKeepsNothingAsAProof) {
     EditorFolder folder;
     EditSession s(LevelDocument::blank(folder.path("x.lvl")));
     paint_small_level(s);
-    paint(s, "backdrop", 2, 9);  // no start: F9 refuses, F11 needs none
-    const auto r =
-        folder.run(s, "3 tap Down\n5 tap F11\n20 tap F10\n25 tap F7\n27 tap K\n30 tap F9\n", 60);
+    paint(s, "backdrop", 2, 9);  // no start: F9 refuses, Shift+F9 needs none
+    const auto r = folder.run(s,
+                              "3 tap Down\n" + zbtest::shift_key(5, "F9") +
+                                  "20 tap F10\n25 tap F7\n27 tap K\n30 tap F9\n",
+                              60);
     EXPECT_TRUE(said(r, "play from the cursor: ended after")) << r.said;
     EXPECT_TRUE(said(r, "nothing to replay")) << r.said;
     EXPECT_TRUE(said(r, "no play to keep")) << r.said;
     EXPECT_TRUE(said(r, "no play: no start")) << r.said;
     // A solid cell is no place to stand.
     paint(s, "block_a", s.cursor_column(), s.cursor_row());
-    EXPECT_TRUE(said(folder.run(s, "5 tap F11\n", 20), "its cell is solid"));
+    EXPECT_TRUE(said(folder.run(s, zbtest::shift_key(5, "F9"), 20), "its cell is solid"));
 }
 
 TEST(EditorWindow, WhatTheGameDrawsAsBackdropIsMarkedAndTheGridShowsOnG) {
@@ -535,4 +542,21 @@ TEST(EditorWindow, APackLevelIsRenamedInTheProofAndANameIsNeverTakenTwice) {
     for (int k = 0; k < 6; ++k) taken += std::to_string(9 + k) + " tap Backspace\n";
     taken += "16 tap S\n17 tap E\n18 tap C\n19 tap O\n20 tap N\n21 tap D\n22 tap Enter\n";
     EXPECT_TRUE(said(folder.run(first, taken, 40), "not renamed: second is taken"));
+}
+
+TEST(EditorWindow, ShiftAndTheArrowsSelectFromTheCursor) {
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+    // From (1, 1): Shift+Right twice and Shift+Down select (1, 1)-(3, 2); a plain arrow then
+    // moves the cursor and leaves the selection.
+    folder.run(s,
+               "5 down LeftShift\n7 tap Right\n9 tap Right\n11 tap Down\n13 up LeftShift\n"
+               "15 tap Down\n",
+               20);
+    ASSERT_TRUE(s.selection());
+    EXPECT_EQ(s.selection()->left, 1);
+    EXPECT_EQ(s.selection()->top, 1);
+    EXPECT_EQ(s.selection()->right, 3);
+    EXPECT_EQ(s.selection()->bottom, 2);
+    EXPECT_EQ(s.cursor_row(), 3);
 }
