@@ -1,5 +1,6 @@
-// Where F12 puts a screenshot when the user names no pictures folder, and how shots of one
-// second keep apart. (The pictures folder itself is in the window test.)
+// Where F12 puts a screenshot when the user names no pictures folder (or one that cannot be
+// made), and how shots of one second keep apart. (The pictures folder itself is in the
+// window test.)
 #include "game/platform/screenshot_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-TEST(ScreenshotFolder, WithoutAPicturesFolderShotsGoUnderTheDataHome) {
+TEST(ScreenshotFolder, WithoutAPicturesFolderToMakeShotsGoUnderTheDataHome) {
     zbtest::ScratchDir dir;
     const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", dir.path("").c_str(), 1);
@@ -29,27 +30,16 @@ TEST(ScreenshotFolder, WithoutAPicturesFolderShotsGoUnderTheDataHome) {
     setenv("XDG_DATA_HOME", dir.path("blocked").c_str(), 1);
     EXPECT_EQ(zb::screenshot_folder(error), "");
     EXPECT_NE(error.find("blocked"), std::string::npos) << error;
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", old_home.c_str(), 1);
-}
 
-// A pictures folder that cannot be made: the shot goes under the data home, not lost.
-TEST(ScreenshotFolder, APicturesFolderThatCannotBeMadeFallsBackToTheDataHome) {
-    zbtest::ScratchDir dir;
-    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", dir.path("").c_str(), 1);
+    // A pictures folder that cannot be made: the shot goes under the data home, not lost.
     setenv("XDG_DATA_HOME", dir.path("data").c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    dir.write("file", "");
-    setenv("XDG_PICTURES_DIR", dir.path("file/Pictures").c_str(), 1);
-    std::string error;
+    setenv("XDG_PICTURES_DIR", dir.path("blocked/Pictures").c_str(), 1);
     EXPECT_EQ(zb::screenshot_folder(error), dir.path("data") + "/zabrik/screenshots") << error;
-
     // Neither can be made: no folder, and both reasons.
-    setenv("XDG_DATA_HOME", dir.path("file/data").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.path("blocked/data").c_str(), 1);
     EXPECT_EQ(zb::screenshot_folder(error), "");
     EXPECT_NE(error.find("Pictures"), std::string::npos) << error;
-    EXPECT_NE(error.find("file/data"), std::string::npos) << error;
+    EXPECT_NE(error.find("blocked/data"), std::string::npos) << error;
     unsetenv("XDG_PICTURES_DIR");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", old_home.c_str(), 1);

@@ -149,11 +149,16 @@ int unix_socket(int type, const fs::path& path) {
     return fd;
 }
 
-TEST(Starting, WhatSystemdPassedIsNamedWhenItIsNotOneSocketAtThePath) {
-    PrivateDriver d;
+// The driver's socket path in its private folder, made as systemd makes it for sbsim.socket.
+fs::path socket_path(const PrivateDriver& d) {
     fs::create_directories(d.runtime() / "sbsim");
     fs::permissions(d.runtime() / "sbsim", fs::perms::owner_all);
-    const fs::path path = d.runtime() / "sbsim" / "socket";
+    return d.runtime() / "sbsim" / "socket";
+}
+
+TEST(Starting, WhatSystemdPassedIsNamedWhenItIsNotOneSocketAtThePath) {
+    PrivateDriver d;
+    const fs::path path = socket_path(d);
     const int listening = unix_socket(SOCK_STREAM, path);
     const int elsewhere = unix_socket(SOCK_STREAM, d.work() / "other");
     const int datagram = unix_socket(SOCK_DGRAM, d.work() / "datagram");
@@ -198,9 +203,7 @@ TEST(Starting, NoSocketPassedStartsAsAPlainStart) {
 // `sbsim stop` the socket is still there, the same one, for the next start.
 TEST(Starting, APassedSocketIsKeptAsItIsInTheBackground) {
     PrivateDriver d;
-    fs::create_directories(d.runtime() / "sbsim");
-    fs::permissions(d.runtime() / "sbsim", fs::perms::owner_all);
-    const fs::path path = d.runtime() / "sbsim" / "socket";
+    const fs::path path = socket_path(d);
     const int listening = unix_socket(SOCK_STREAM, path);
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
