@@ -1,6 +1,6 @@
 #include "common/trace_object.h"
 
-#include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace zb::trace {
@@ -26,12 +26,15 @@ class Reader {
             if (peek() == '"') {
                 if (!string(value)) return fail("a bad string in \"" + name + "\"", error);
             } else {
-                double v = 0;
-                const char* first = s_.data() + i_;
-                const auto [end, ec] = std::from_chars(first, s_.data() + s_.size(), v);
-                if (ec != std::errc{}) return fail("no value for \"" + name + "\"", error);
-                value.assign(first, end);
-                i_ += std::size_t(end - first);
+                // strtod, not from_chars: the browser's library has no floating from_chars.
+                const std::size_t from = i_;
+                while (std::string_view("+-.0123456789eE").find(peek()) != std::string_view::npos)
+                    ++i_;
+                value.assign(s_.substr(from, i_ - from));
+                char* end = nullptr;
+                const double v = std::strtod(value.c_str(), &end);
+                if (value.empty() || end != value.c_str() + value.size())
+                    return fail("no value for \"" + name + "\"", error);
                 o.numbers[name] = v;
             }
             o.fields[name] = value;
