@@ -11,7 +11,10 @@ solver::SearchLimits editor_search_limits() {
     solver::SearchLimits limits;
     limits.max_states = 8'000'000;  // about 200 MB
     limits.max_frames = 2000;
-    limits.breadth_first_states = 2'000'000;
+    // Every way while it fits in about a third of a second, then a narrow beam: the nearest
+    // states by the reachability check's moves find a route through the larger levels.
+    limits.breadth_first_states = 1'000'000;
+    limits.beam = 3'000;
     return limits;
 }
 

@@ -18,6 +18,7 @@
 #include "game/platform/platform.h"
 #include "game/platform/scan_codes.h"
 #include "game/play/play_loop.h"
+#include "tools/solver/reach_check.h"
 #include "tools/solver/search_team.h"
 #include "tools/solver/state_codec.h"
 #include "tools/solver/state_store.h"
@@ -86,18 +87,24 @@ Outcome play_one_frame(Game& g, Port p) {
     }
 }
 
-// Lower is nearer: each boot left weighs more than crossing the playfield.
-float distance_to_goal(const Game& g) {
+// Lower is nearer: each boot left weighs more than any way to the next one. The way is the
+// reachability check's fewest moves to the nearest boot left (or the exit), which knows walls
+// and the height of a jump; pixels as the crow flies tell apart states a move apart.
+double distance_to_goal(const Game& g, const GoalDistances& goals) {
+    constexpr double kPixels = 1024, kPerBoot = kPixels * 2 * GoalDistances::kFar;
     const LevelsState& lv = g.levels;
     const float x = g.shell.player_x, y = g.shell.player_y;
-    if (lv.boots_left < 0) return std::abs(x - lv.exit_x) + std::abs(y - lv.exit_y);
-    float nearest = 1e9f;
+    auto way = [&](int moves, float gx, float gy) {
+        return moves * kPixels + std::min<double>(std::abs(x - gx) + std::abs(y - gy), kPixels - 1);
+    };
+    if (lv.boots_left < 0) return way(goals.to_exit(x, y), lv.exit_x, lv.exit_y);
+    double nearest = kPerBoot;
     for (int k = 1; k <= to_whole(lv.boot_count); ++k) {
         const Boot& b = lv.boots[k];
-        if (b.x > 0) nearest = std::min(nearest, std::abs(x - b.x) + std::abs(y - b.y));
+        if (b.x > 0) nearest = std::min(nearest, way(goals.to_boot(k, x, y), b.x, b.y));
     }
     if (lv.boots_left == 0) nearest = 0;
-    return 1000 * (lv.boots_left + 1) + nearest;
+    return kPerBoot * (lv.boots_left + 1) + nearest;
 }
 
 // What one chunk of a layer led to: the new states in the order they were played, and that
@@ -106,7 +113,7 @@ struct ChunkOut {
     struct Candidate {
         uint64_t hash;
         StateStore::Id link;
-        float distance;
+        double distance;
     };
     std::vector<Candidate> candidates;
     std::vector<uint64_t> keys;
@@ -132,6 +139,7 @@ class Search {
           limits_(limits),
           watch_(watch),
           codec_(root),
+          goals_(root),
           words_(codec_.words()),
           store_(words_) {}
 
@@ -143,6 +151,7 @@ class Search {
     void merge_shards();
     void merge_shard(int shard);
     void keep_nearest();
+    bool take_from_reserve();
     std::vector<Port> route_to(StateStore::Id id, Port last) const;
     void report(std::size_t played);
 
@@ -151,6 +160,7 @@ class Search {
     SearchLimits limits_;
     SearchWatch* watch_;
     StateCodec codec_;
+    GoalDistances goals_;
     int words_;
     StateStore store_;
     std::vector<std::unique_ptr<Worker>> workers_;
@@ -165,8 +175,10 @@ class Search {
     std::atomic<std::size_t> played_{0};
     std::atomic<bool> full_{false};
     std::array<std::vector<StateStore::Id>, StateStore::kShards> fresh_;
-    std::array<std::vector<float>, StateStore::kShards> fresh_distance_;
-    std::vector<float> distance_;  // of the layer's states, in the layer's order
+    std::array<std::vector<double>, StateStore::kShards> fresh_distance_;
+    std::vector<double> distance_;  // of the layer's states, in the layer's order
+    std::vector<std::pair<float, StateStore::Id>> reserve_;  // set aside by the beam
+    StateStore::Id root_id_ = 0;
 };
 
 void Search::play_chunks(Worker& w) {
@@ -206,7 +218,8 @@ void Search::play_chunk(Worker& w, std::size_t chunk) {
             }
             codec_.encode(w.g, key.data());
             const uint64_t h = StateStore::hash(key.data(), words_);
-            out.candidates.push_back({h, StateStore::link(layer_[i], a), distance_to_goal(w.g)});
+            out.candidates.push_back(
+                {h, StateStore::link(layer_[i], a), distance_to_goal(w.g, goals_)});
             out.keys.insert(out.keys.end(), key.begin(), key.begin() + words_);
         }
     }
@@ -226,7 +239,7 @@ void Search::merge_shards() {
 // thread played it.
 void Search::merge_shard(int shard) {
     std::vector<StateStore::Id>& fresh = fresh_[shard];
-    std::vector<float>& distance = fresh_distance_[shard];
+    std::vector<double>& distance = fresh_distance_[shard];
     fresh.clear();
     distance.clear();
     constexpr uint32_t kAhead = 8;
@@ -275,13 +288,15 @@ void Search::keep_nearest() {
                 return distance_[a] != distance_[b] ? distance_[a] < distance_[b] : a < b;
             };
             std::nth_element(members.begin(), members.begin() + share, members.end(), nearer);
+            for (std::size_t k = share; k < members.size(); ++k)
+                reserve_.push_back({float(distance_[members[k]]), layer_[members[k]]});
             members.resize(share);
         }
         kept.insert(kept.end(), members.begin(), members.end());
     }
     std::sort(kept.begin(), kept.end());
     std::vector<StateStore::Id> layer(kept.size());
-    std::vector<float> distance(kept.size());
+    std::vector<double> distance(kept.size());
     for (std::size_t k = 0; k < kept.size(); ++k) {
         layer[k] = layer_[kept[k]];
         distance[k] = distance_[kept[k]];
@@ -290,9 +305,26 @@ void Search::keep_nearest() {
     distance_ = std::move(distance);
 }
 
+// The states set aside are played later, nearest first, when the beam has none left: a
+// search that runs out of states has then played every state it stored.
+bool Search::take_from_reserve() {
+    if (reserve_.empty()) return false;
+    const std::size_t n = std::min(limits_.beam, reserve_.size());
+    const auto first = reserve_.end() - std::ptrdiff_t(n);
+    std::nth_element(reserve_.begin(), first, reserve_.end(), std::greater<>());
+    std::sort(first, reserve_.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (auto it = first; it != reserve_.end(); ++it) {
+        layer_.push_back(it->second);
+        distance_.push_back(it->first);
+    }
+    reserve_.erase(first, reserve_.end());
+    return true;
+}
+
 std::vector<Port> Search::route_to(StateStore::Id id, Port last) const {
     std::vector<Port> frames{last};
-    for (int k = frame_; k > 0; --k) {
+    while (id != root_id_) {
         const StateStore::Id link = store_.link_of(id);
         frames.push_back(kActions[StateStore::port_of(link)]);
         id = StateStore::parent_of(link);
@@ -323,6 +355,7 @@ SearchResult Search::run() {
         codec_.encode(workers_[0]->g, key.data());
         StateStore::Id id = 0;
         store_.insert(key.data(), StateStore::hash(key.data(), words_), 0, id);
+        root_id_ = id;
         layer_.push_back(id);
         distance_.push_back(0);
     }
@@ -331,7 +364,7 @@ SearchResult Search::run() {
         r.states = store_.size();
         r.played = played_;
         r.frames_searched = frame_;
-        r.memory_bytes = store_.memory_bytes();
+        r.memory_bytes = store_.memory_bytes() + reserve_.capacity() * sizeof(reserve_[0]);
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         report(r.played);
         return r;
@@ -359,9 +392,9 @@ SearchResult Search::run() {
             layer_.insert(layer_.end(), fresh_[s].begin(), fresh_[s].end());
             distance_.insert(distance_.end(), fresh_distance_[s].begin(), fresh_distance_[s].end());
         }
-        if (layer_.empty()) {
+        if (layer_.empty() && !take_from_reserve()) {
             ++frame_;
-            return finish(pruned ? SearchEnd::Exhausted : SearchEnd::Impossible);
+            return finish(SearchEnd::Impossible);
         }
         if (layer_.size() > limits_.beam && store_.size() >= limits_.breadth_first_states) {
             keep_nearest();
@@ -407,9 +440,6 @@ std::string describe(const SearchResult& r) {
                              " frames (a route; not proven the fastest)";
         case SearchEnd::Impossible:
             return "impossible: every way ends after " + states;
-        case SearchEnd::Exhausted:
-            return "no route found: every way kept ends after " + states +
-                   ", but the search set some aside";
         case SearchEnd::StateLimit:
             return "no route found within the search limit (" + states + ")";
         case SearchEnd::FrameLimit:

@@ -24,7 +24,8 @@ struct SearchLimits {
     std::size_t max_states = 20'000'000;
     int max_frames = 3000;
     // A frame's layer of new states beyond this keeps only the ones nearest their next goal
-    // (a boot, then the exit): breadth first while it fits, a beam search after that.
+    // (a boot, then the exit): breadth first while it fits, a beam search after that. The
+    // states set aside are played when the beam has none left.
     std::size_t beam = 30'000;
     // No layer is cut to the beam while fewer states than this are stored: a small level is
     // searched whole, which proves its route the fastest, or the level impossible.
@@ -36,7 +37,6 @@ struct SearchLimits {
 enum class SearchEnd {
     Completed,   // `frames` completes the level
     Impossible,  // every state was played on and every way ends: no route exists
-    Exhausted,   // every kept state ends, but the beam set states aside
     StateLimit,  // max_states reached
     FrameLimit,  // max_frames reached
     Stopped,     // the watch asked it to stop
@@ -49,7 +49,7 @@ struct SearchResult {
     bool fastest = false;
     std::size_t states = 0;        // distinct states stored
     std::size_t played = 0;        // frames played (each one a state expanded)
-    int frames_searched = 0;       // layers: frames from the level's start
+    int frames_searched = 0;       // layers played
     std::size_t memory_bytes = 0;  // held by the stored states at the end
     double seconds = 0;            // wall time
     int threads = 1;

@@ -105,6 +105,7 @@ class Explorer {
         // and y 0 to 183, or the next drawing fails.
         if (p.column < 0 || p.column > 18 || p.row < 0 || p.row > 11) return;
         const int i = index(p);
+        if (from_ >= 0) moves_.push_back({from_, i});
         if (seen_[i]) return;
         seen_[i] = true;
         places_.push_back(p);
@@ -115,18 +116,22 @@ class Explorer {
         while (!todo_.empty()) {
             const Place p = todo_.back();
             todo_.pop_back();
+            from_ = index(p);
             step(p);
         }
+        from_ = -1;
     }
 
     const std::vector<Place>& places() const { return places_; }
+    // Every move made, from place to place (by index()).
+    const std::vector<std::pair<int, int>>& moves() const { return moves_; }
+    static constexpr int kPlaces = 19 * 13 * 2 * 2 * (kUnbounded + 1) * 2;
 
     bool box_covers(const Place& p, int c, int r) const {
         return (c == p.column || c == p.column + p.next_column) &&
                (r == p.row || r == p.row + p.next_row);
     }
 
-  private:
     static int index(const Place& p) {
         return ((((p.column * 13 + p.row) * 2 + p.next_column) * 2 + p.next_row) *
                     (kUnbounded + 1) +
@@ -135,6 +140,7 @@ class Explorer {
                p.steered;
     }
 
+  private:
     template <typename Test>
     bool any_in_box(const Place& p, Test test) const {
         for (int c = p.column; c <= p.column + p.next_column; ++c)
@@ -220,9 +226,11 @@ class Explorer {
     }
 
     const Level& lv_;
-    std::vector<bool> seen_ = std::vector<bool>(19 * 13 * 2 * 2 * (kUnbounded + 1) * 2, false);
+    std::vector<bool> seen_ = std::vector<bool>(kPlaces, false);
     std::vector<Place> places_;
     std::vector<Place> todo_;
+    std::vector<std::pair<int, int>> moves_;
+    int from_ = -1;
 };
 
 Place start_place(const Game& g) {
@@ -272,6 +280,71 @@ ReachMap reachable_places(const Game& g) {
     ReachMap map;
     for (const Place& p : from_start.places()) map.mark(p.column, p.row, p.next_column, p.next_row);
     return map;
+}
+
+GoalDistances::GoalDistances(const Game& g) {
+    const Level level(g);
+    Explorer from_start(level);
+    from_start.add(start_place(g));
+    from_start.run();
+    std::vector<std::vector<int>> into(Explorer::kPlaces);
+    for (const auto& [from, to] : from_start.moves()) into[to].push_back(from);
+    std::vector<Place> place_at(Explorer::kPlaces);
+    for (const Place& p : from_start.places()) place_at[Explorer::index(p)] = p;
+
+    // Fewest moves from each place to one where `reached` holds, backwards over the moves.
+    auto table = [&](auto reached) {
+        std::vector<int> moves(Explorer::kPlaces, kFar);
+        std::vector<int> queue;
+        for (const Place& p : from_start.places()) {
+            if (!reached(p)) continue;
+            moves[Explorer::index(p)] = 0;
+            queue.push_back(Explorer::index(p));
+        }
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            for (int from : into[queue[q]]) {
+                if (moves[from] != kFar) continue;
+                moves[from] = moves[queue[q]] + 1;
+                queue.push_back(from);
+            }
+        }
+        Table t;
+        t.fill(kFar);
+        for (const Place& p : from_start.places()) {
+            int& best = t[cell_index(p.column, p.row, p.next_column, p.next_row)];
+            best = std::min(best, moves[Explorer::index(p)]);
+        }
+        return t;
+    };
+    const LevelsState& lv = g.levels;
+    boots_.resize(std::size_t(to_whole(lv.boot_count)) + 1);
+    for (int k = 1; k <= to_whole(lv.boot_count); ++k) {
+        const int c = cell_of(lv.boots[k].x), r = cell_of(lv.boots[k].y);
+        boots_[k] = table([&](const Place& p) { return from_start.box_covers(p, c, r); });
+    }
+    const int ec = level.exit_column(), er = level.exit_row();
+    exit_ = table([&](const Place& p) {
+        return p.column == ec && p.row == er && p.next_column == 0 && p.next_row == 0;
+    });
+}
+
+int GoalDistances::cell_index(int column, int row, int next_column, int next_row) {
+    return ((column * 13 + row) * 2 + next_column) * 2 + next_row;
+}
+
+int GoalDistances::lookup(const Table& t, float x, float y) {
+    const int c = cell_of(x), r = cell_of(y);
+    if (x < 0 || y < 0 || c > 18 || r > 12) return kFar;
+    return t[cell_index(c, r, std::fmod(x, 16.0f) != 0, std::fmod(y, 16.0f) != 0)];
+}
+
+int GoalDistances::to_boot(int k, float x, float y) const {
+    if (k < 1 || std::size_t(k) >= boots_.size()) return kFar;
+    return lookup(boots_[k], x, y);
+}
+
+int GoalDistances::to_exit(float x, float y) const {
+    return lookup(exit_, x, y);
 }
 
 std::optional<Unreachable> find_unreachable(const Game& g) {

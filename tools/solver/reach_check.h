@@ -5,8 +5,10 @@
 // through may still be impossible, and then the search says so.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 
@@ -30,6 +32,24 @@ class ReachMap {
   private:
     static constexpr int kColumns = 19, kRows = 13;
     bool seen_[kColumns][kRows][2][2] = {};
+};
+
+// The fewest moves of the check above from the figure's place to each boot and to the exit:
+// a measure of how far a goal is that knows walls, drops and the height of a jump, for the
+// search to keep the states nearest their goal. kFar where the check finds no way.
+class GoalDistances {
+  public:
+    static constexpr int kFar = 1 << 14;
+    explicit GoalDistances(const Game& g);
+    int to_boot(int boot_record, float player_x, float player_y) const;
+    int to_exit(float player_x, float player_y) const;
+
+  private:
+    using Table = std::array<int, 19 * 13 * 2 * 2>;
+    static int cell_index(int column, int row, int next_column, int next_row);
+    static int lookup(const Table& t, float x, float y);
+    std::vector<Table> boots_;  // by boots record
+    Table exit_{};
 };
 
 // g holds a level just built by build_level.
