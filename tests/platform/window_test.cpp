@@ -660,6 +660,29 @@ TEST(Window, APadPressesByPhaseStickAndPause) {
     }
 }
 
+// A pad pressed while the window has no focus presses nothing, even where the game goes on
+// without the focus.
+TEST(Window, APadPressedWithoutTheFocusDoesNothing) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    zbtest::ScratchDir dir;
+    std::filesystem::create_directories(x.config_home() + "/zabrik");
+    std::ofstream(x.config_home() + "/zabrik/zabrik.toml")
+        << "[window]\npause_when_unfocused = false\n";
+    // From the focus: 1.3 s to the first press, then 1.5 s to the second.
+    setenv("ZB_VIRTUAL_PAD", "1000 a\n1500 a", 1);
+    ProbeWindow window(x, probe_options(dir, "play", 90), "/dev/null", WINDOW_PROBE_PAD);
+    unsetenv("ZB_VIRTUAL_PAD");
+    ASSERT_TRUE(window.opened()) << "the window did not appear";
+    const std::string root = trimmed(capture(x.env() + "xdotool search --maxdepth 0 ''"));
+    const std::string probe = trimmed(capture(x.env() + "xdotool getwindowfocus"));
+    capture(x.env() + "xdotool sleep 0.4 windowfocus --sync " + root +
+            " sleep 1.4 windowfocus --sync " + probe);
+    ASSERT_TRUE(window.finished(30)) << "the probe did not end";
+    EXPECT_EQ(recorded_keys(zbtest::read_file(dir.path("rec.keys"))), "down Up,up Up,");
+    EXPECT_TRUE(probe_frames(dir).consecutive());
+}
+
 // A window that loses the focus pauses: the clock stands while a key was held, the key is let
 // go, and the game goes on where it was when the focus comes back. The Pause key pauses too.
 TEST(Window, LosingTheFocusPausesTheGameWithAKeyHeld) {
