@@ -232,6 +232,29 @@ describe("the page's music", { skip: skip ?? false }, () => {
       await page.close();
     });
 
+  test("a hidden tab plays nothing, and the music goes on where it was when it shows",
+    { timeout: 60000 }, async () => {
+      const page = await web.open_page(context, "");
+      await gesture(page);
+      await music(page, "/play:zabrik.cmf", "/repeat:-1");
+      await until_step(page, 20);
+      const show = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, "hidden", { value: h, configurable: true });
+        Object.defineProperty(document, "visibilityState",
+          { value: h ? "hidden" : "visible", configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, hidden);
+      await show(true);
+      await new Promise((resolve) => setTimeout(resolve, 200));  // what was under way ends
+      const hidden_at = await audio(page, "played");
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await audio(page, "played"), hidden_at);
+      await show(false);
+      await until_step(page, hidden_at + 20);
+      assert.match(await page.evaluate(() => window.zabrikAudio.status()), /FM: playing/);
+      await page.close();
+    });
+
   test("a missing, damaged or foreign file gets the native answers, and the page goes on",
     { timeout: 60000 }, async () => {
       const page = await web.open_page(context, "");
