@@ -1,7 +1,8 @@
 // The page's music budgets: FM rendering as a share of one core (render time per second of
 // sound, on the page's main thread where the driver renders), and the worklet's underruns over
-// 60 s of the game's tune in headless Chromium; beside them, the same render in node's wasm
-// and natively, one after the other in this run, and their ratio.
+// 60 s of the game's tune in headless Chromium, then the same for its MIDI version; beside
+// them, the FM render in node's wasm and natively, one after the other in this run, and their
+// ratio.
 //   ZB_WEB_PAGE, ZB_RUN_DIR, ZB_PAGE_RENDER as for tests/web_audio; SECONDS (60) of play.
 import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync } from "node:fs";
@@ -55,15 +56,25 @@ try {
   await page.waitForFunction(() => window.zabrikAudio.started, { timeout: 10000 });
   await page.evaluate(() =>
     window.zabrikBridge.runCommand(["music", "/play:zabrik.cmf", "/repeat:-1", "/tempo:110"]));
-  const from = await page.evaluate(() => ({ ...window.zabrikAudio }));
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const to = await page.evaluate(() => ({ ...window.zabrikAudio }));
-  const sound_s = (to.steps - from.steps) / 100;
-  const share = (to.renderMs - from.renderMs) / 1000 / sound_s;
-  console.log(`page, ${seconds} s at ${to.rate} Hz: FM render ${(100 * share).toFixed(2)} % ` +
-              `of one core (goal at most 3 %), ${to.underruns - from.underruns} underruns ` +
-              `(goal 0), rendering ${to.stepsAhead} steps of 10 ms ahead at the end (4 at the ` +
-              `start), ${sound_s.toFixed(1)} s of sound rendered`);
+  async function measure(kind, goal) {
+    const from = await page.evaluate(() => ({ ...window.zabrikAudio }));
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const to = await page.evaluate(() => ({ ...window.zabrikAudio }));
+    const sound_s = (to.steps - from.steps) / 100;
+    const share = (to.renderMs - from.renderMs) / 1000 / sound_s;
+    console.log(`page, ${seconds} s at ${to.rate} Hz: ${kind} render ` +
+                `${(100 * share).toFixed(2)} % of one core (goal at most ${goal} %), ` +
+                `${to.underruns - from.underruns} underruns (goal 0), rendering ` +
+                `${to.stepsAhead} steps of 10 ms ahead at the end, ${sound_s.toFixed(1)} s of ` +
+                "sound rendered");
+    return to;
+  }
+  const to = await measure("FM", 3);
+  await page.evaluate(() =>
+    window.zabrikBridge.runCommand(["music", "/stop", "/play:zabrik.mid"]));
+  await page.waitForFunction(() => !["absent", "loading"].includes(window.zabrikAudio.midi),
+    { timeout: 30000 });
+  await measure("MIDI", 10);
   const steps = 1000;
   const wasm = await wasm_render_ms(to.rate, steps);
   const native = native_render_ms(to.rate, steps);
