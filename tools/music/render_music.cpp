@@ -2,13 +2,12 @@
 // engine as fast as it can and writes the sound as the driver plays it: through its mixer in
 // its 10 ms steps, the end rung out, or after SECONDS stopped with its fade.
 #include <algorithm>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "sbsim/audio/mixer.h"
 #include "sbsim/audio/output.h"
 #include "sbsim/audio/paced_output.h"
@@ -20,8 +19,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: render_music FILE.cmf OUT.wav [SECONDS] [TRANSPOSE]\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string text, error;
+    if (!zb::files::read_regular_file(argv[1], text, error)) {
+        std::cerr << "render_music: cannot read " << argv[1] << ": " << error << "\n";
+        return 1;
+    }
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     constexpr int rate = sbsim::default_output_rate;
     auto engine = sbsim::make_fm_engine(rate);
     if (!engine->load(bytes)) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "game/assets/image_bank.h"
 #include "game/file_names.h"
 #include "game/levels/level_builder.h"
@@ -83,7 +84,12 @@ int main(int argc, char** argv) {
     if (first > 1) {
         char name[32];
         std::snprintf(name, sizeof name, "level_%02d.keys", first - 1);
-        std::ifstream in(out_dir / name);
+        std::string text, error;
+        if (!zb::files::read_regular_file((out_dir / name).string(), text, error)) {
+            std::cerr << (out_dir / name).string() << ": " << error << "\n";
+            return 1;
+        }
+        std::istringstream in(text);
         std::string line;
         std::getline(in, line);  // its heading
         std::getline(in, line);  // the start of the game

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "common/regular_file.h"
 #include "common/temp_file.h"
 #include "common/trace_object.h"
 #include "game/file_names.h"
@@ -53,9 +53,9 @@ class QuietSettings {
 
   private:
     static std::string quiet_line() {
-        std::ifstream in(kSetupFile, std::ios::binary);
-        std::string line;
-        std::getline(in, line);
+        std::string text, error;
+        (void)files::read_regular_file(kSetupFile, text, error);  // none: the defaults
+        std::string line = text.substr(0, text.find_first_of("\r\n"));
         if (line.empty()) line = "0";
         line[0] = '0';
         return line + "\r\n";
