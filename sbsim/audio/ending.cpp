@@ -60,7 +60,7 @@ double Ending::rise_gain() const {
 
 void Ending::fade_out() {
     if (state_ == State::sounding || state_ == State::ringing) {
-        const double at = state_ == State::sounding ? rise_gain() : 1;
+        const double at = rise_gain();
         start_fade(stop_fade_seconds, 0);
         fade_from_ = at;
     } else if (state_ == State::fading && fade_length_ - fade_done_ > fade_close_) {
@@ -94,7 +94,7 @@ bool Ending::process(float* interleaved, std::size_t frames, bool died_away) {
             static_cast<std::size_t>((max_tail_seconds - tail_fade_seconds) * rate_);
         if (tail_frames_ >= fade_at) start_fade(tail_fade_seconds, tail_fade_db);
     }
-    if (state_ == State::sounding && rise_done_ < rise_length_) {
+    if ((state_ == State::sounding || state_ == State::ringing) && rise_done_ < rise_length_) {
         for (std::size_t f = 0; f < frames && rise_done_ < rise_length_; ++f, ++rise_done_) {
             const auto gain = static_cast<float>(rise_gain());
             for (std::size_t c = 0; c < ch; ++c) interleaved[f * ch + c] *= gain;
