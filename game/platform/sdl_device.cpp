@@ -134,6 +134,7 @@ class SdlDevice : public Device {
     bool pause_when_unfocused_, hide_idle_pointer_;
     bool key_paused_ = false, focus_paused_ = false;
     bool pointer_shown_ = true;
+    bool alt_waiting_ = false;  // Alt is down and has not reached the game yet
     Clock::time_point pointer_moved_ = Clock::now();
     const Platform* platform_ = nullptr;  // for the pad's bindings, which follow the phase
     double day_start_;
@@ -327,8 +328,15 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     const bool down = key.type == SDL_KEYDOWN;
     const SDL_Scancode code = key.keysym.scancode;
     if (down && key.repeat) return;  // the keyboard model repeats by the game's clock
-    // Alt goes with Enter: on its own it would take the port from a key held in play.
-    if (code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT) return;
+    // Alt waits for the key it comes with: Alt+Enter is the window's, and an Alt alone would
+    // take the port from a key held in play. With another key (Alt+Up in the editor) it goes
+    // down just before that key.
+    if (code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT) {
+        if (down || alt_waiting_) {
+            alt_waiting_ = down;
+            return;
+        }
+    }
     if (code == SDL_SCANCODE_PAUSE) {
         if (down) set_paused(!key_paused_, focus_paused_);
         return;
@@ -350,6 +358,10 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     }
     const uint8_t make = key_map_[code];
     if (make == 0 || (down && paused())) return;  // a paused game takes no keys, lets go of all
+    if (down && alt_waiting_) {
+        alt_waiting_ = false;
+        key_event(key_map_[SDL_SCANCODE_LALT], true, 0);
+    }
     char character = 0;
     if (const KeyInfo* info = key_with_code(make)) {
         const bool letter = info->plain >= 'a' && info->plain <= 'z';

@@ -518,7 +518,8 @@ std::vector<int> traced_ticks(const std::string& trace) {
 
 // Without a window manager SDL waits for one to act on fullscreen; that wait must not cost
 // the game's clock its steps, or a recording of the run replays to another trace. Its Alt
-// never reaches the game, where it would take the port from a key held to walk.
+// never reaches the game, where it would take the port from a key held to walk; an Alt with
+// another key does, just before it.
 TEST(Window, AltEnterCostsTheClockNoStepAndTheGameNoKey) {
     XServer x("1920x1080x24");
     if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
@@ -528,7 +529,7 @@ TEST(Window, AltEnterCostsTheClockNoStepAndTheGameNoKey) {
     ASSERT_TRUE(window.opened()) << "the window did not appear";
     window.keys(
         "a sleep 0.5 keydown Right key alt+Return sleep 0.6 key alt+Return sleep 0.6 key "
-        "alt+Return keyup Right");
+        "alt+Return keyup Right sleep 0.2 key alt+Up");
     ASSERT_TRUE(window.finished(20)) << "the probe did not end";
     const std::vector<int> ticks = traced_ticks(zbtest::read_file(dir.path("trace.jsonl")));
     ASSERT_EQ(ticks.size(), 70u);
@@ -538,7 +539,11 @@ TEST(Window, AltEnterCostsTheClockNoStepAndTheGameNoKey) {
     std::istringstream lines(zbtest::read_file(dir.path("rec.keys")));
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#') keys += line.substr(line.find(' ') + 1) + ",";
-    EXPECT_EQ(keys, "down A,up A,down Right,up Right,");
+    // With another key Alt comes just before it (xdotool lets go of the two in its order).
+    EXPECT_EQ(keys.rfind("down A,up A,down Right,up Right,down Alt,down Up,", 0), 0u) << keys;
+    EXPECT_EQ(keys.size(),
+              std::string("down A,up A,down Right,up Right,down Alt,down Up,up Up,up Alt,").size())
+        << keys;
 }
 
 // A warning about the settings is shown over the picture, where a player who started the game
