@@ -14,7 +14,7 @@ solver::SearchLimits editor_search_limits() {
     // Every way while it fits in about a third of a second, then a narrow beam: the nearest
     // states by the reachability check's moves find a route through the larger levels.
     limits.breadth_first_states = 1'000'000;
-    limits.beam = 3'000;
+    limits.beam = 2'000;
     return limits;
 }
 
