@@ -560,3 +560,19 @@ TEST(EditorWindow, ShiftAndTheArrowsSelectFromTheCursor) {
     EXPECT_EQ(s.selection()->bottom, 2);
     EXPECT_EQ(s.cursor_row(), 3);
 }
+
+TEST(EditorWindow, F1AndF4ShowSheetsOverTheLevelThatAnyKeyCloses) {
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+    const auto plain = folder.run(s, "", 10).screen;
+    const auto help = folder.run(s, "3 tap F1\n", 10).screen;
+    const auto more = folder.run(s, "3 tap F1\n5 tap Space\n", 10).screen;
+    const auto problems = folder.run(s, "3 tap F4\n", 10).screen;
+    const auto back = folder.run(s, "3 tap F4\n5 tap Q\n", 10).screen;
+    EXPECT_NE(help, plain);
+    EXPECT_NE(more, help);  // the keys fill more than one sheet
+    EXPECT_NE(problems, plain);
+    EXPECT_NE(problems, help);
+    EXPECT_EQ(back, plain);
+    EXPECT_GT(key_help_lines(40).size(), 23u);
+}
