@@ -78,28 +78,34 @@
     return printed;
   }
 
-  // The steps the worklet lacks, rendered and sent; the buffers go over, not copies.
+  // The steps the worklet lacks, rendered (step by step, by the driver) and sent at once; the
+  // buffer goes over, not a copy.
   function top_up(queued) {
     if (!audio.started) return;
     const frames = sbsim._zb_page_driver_step_frames();
+    const lacking = audio.stepsAhead - Math.floor(queued / frames);
+    if (lacking <= 0) return;
     const began = performance.now();
-    for (let have = Math.floor(queued / frames); have < audio.stepsAhead; ++have) {
-      const at = sbsim._zb_page_driver_render(1) >> 2;
-      const sound = sbsim.HEAPF32.slice(at, at + 2 * frames);
-      node.port.postMessage({ sound }, [sound.buffer]);
-      ++audio.steps;
-    }
+    const at = sbsim._zb_page_driver_render(lacking) >> 2;
+    const sound = sbsim.HEAPF32.slice(at, at + 2 * frames * lacking);
+    node.port.postMessage({ sound }, [sound.buffer]);
+    audio.steps += lacking;
     audio.renderMs += performance.now() - began;
   }
 
   async function start_sound() {
     if (context || !sbsim || !gestured) return;
     context = new AudioContext({ latencyHint: "interactive" });
+    audio.rate = context.sampleRate;
+    if (!sbsim._zb_page_driver_start(audio.rate, 0)) return;
     await context.audioWorklet.addModule("sbsim-worklet.js");
     node = new AudioWorkletNode(context, "sbsim-output", {
       numberOfInputs: 0,
       outputChannelCount: [2],
-      processorOptions: { capture: params.get("audio") === "capture" },
+      processorOptions: {
+        capture: params.get("audio") === "capture",
+        stepFrames: sbsim._zb_page_driver_step_frames(),
+      },
     });
     node.port.onmessage = (event) => {
       const m = event.data;
@@ -112,8 +118,6 @@
       else top_up(m.queued);
     };
     node.connect(context.destination);
-    audio.rate = context.sampleRate;
-    if (!sbsim._zb_page_driver_start(audio.rate, 0)) return;
     audio.started = true;
     note.hidden = true;
     apply_volume();

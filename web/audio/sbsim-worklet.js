@@ -12,7 +12,10 @@ class SbsimOutput extends AudioWorkletProcessor {
     this.queued = 0; // frames waiting
     this.started = false; // sound has come: from now on a gap is an underrun
     this.underruns = 0;
-    this.capture = options.processorOptions && options.processorOptions.capture ? [] : null;
+    const o = options.processorOptions || {};
+    this.capture = o.capture ? [] : null;
+    this.stepFrames = o.stepFrames || 128; // frames of one step: a report after each
+    this.sinceReport = 0;
     this.port.onmessage = (event) => {
       const m = event.data;
       if (m.sound) {
@@ -36,7 +39,7 @@ class SbsimOutput extends AudioWorkletProcessor {
     const left = outputs[0][0], right = outputs[0][1] || outputs[0][0];
     const frames = left.length;
     let done = 0;
-    let finished = false; // a chunk played to its end: the page renders the next
+    let report = false; // a step played, or a gap: the page renders what is lacking
     while (done < frames && this.chunks.length) {
       const chunk = this.chunks[0];
       const n = Math.min(frames - done, chunk.length / 2 - this.offset);
@@ -49,7 +52,6 @@ class SbsimOutput extends AudioWorkletProcessor {
       if (this.offset * 2 === chunk.length) {
         this.chunks.shift();
         this.offset = 0;
-        finished = true;
       }
     }
     if (done < frames) {
@@ -57,10 +59,15 @@ class SbsimOutput extends AudioWorkletProcessor {
       right.fill(0, done);
       if (this.started) {
         ++this.underruns;
-        finished = true;
+        report = true;
       }
     }
     this.queued -= done;
+    this.sinceReport += done;
+    if (this.sinceReport >= this.stepFrames) {
+      this.sinceReport %= this.stepFrames;
+      report = true;
+    }
     if (this.capture && done > 0) {
       const played = new Float32Array(2 * done);
       for (let i = 0; i < done; ++i) {
@@ -69,7 +76,7 @@ class SbsimOutput extends AudioWorkletProcessor {
       }
       this.capture.push(played);
     }
-    if (finished) this.port.postMessage({ queued: this.queued, underruns: this.underruns });
+    if (report) this.port.postMessage({ queued: this.queued, underruns: this.underruns });
     return true;
   }
 }
