@@ -245,9 +245,14 @@ describe("the page's music", { skip: skip ?? false }, () => {
         document.dispatchEvent(new Event("visibilitychange"));
       }, hidden);
       await show(true);
-      await new Promise((resolve) => setTimeout(resolve, 200));  // what was under way ends
-      const hidden_at = await audio(page, "played");
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      // What was under way when it hid still arrives; then nothing moves.
+      const rest = () => new Promise((resolve) => setTimeout(resolve, 300));
+      let hidden_at = -1;
+      for (let tries = 0; tries < 30 && hidden_at !== await audio(page, "played"); ++tries) {
+        hidden_at = await audio(page, "played");
+        await rest();
+      }
+      await rest();
       assert.equal(await audio(page, "played"), hidden_at);
       await show(false);
       await until_step(page, hidden_at + 20);
