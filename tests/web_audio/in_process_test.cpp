@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "sbsim/audio/output.h"
 #include "sbsim/audio/paced_output.h"
 #include "sbsim/audio/wav_file.h"
+#include "sbsim/midi/midi_engine.h"
 #include "sbsim/service/in_process_driver.h"
 #include "tests/sbsim_audio/wav_driver.h"
 #include "tests/sbsim_fm/fixtures.h"
@@ -162,6 +164,26 @@ TEST(InProcessDriver, WaitRefusesAndTheOptionsAfterItRun) {
               std::string(music::wait_refused) + "\n");
     EXPECT_EQ(run_here(*here, {"/debug", "/wait:3"}, false),
               "Error M1010: Music process not active.\n");
+}
+
+// MIDI music installed after the start, as the page installs it when it is first asked for.
+TEST(InProcessDriver, MidiMusicInstalledLaterPlaysFromThen) {
+    zbtest::PrivateDriver d;
+    d.write_file("TUNE.MID", zbtest::held_note_midi());
+    sbsim::service::ServiceOptions options;
+    options.without_midi = true;
+    auto here = make_driver(options);
+    ASSERT_TRUE(here);
+    const InFolder in(d.work());
+    EXPECT_EQ(run_here(*here, {"/debug", "/play:TUNE.MID"}),
+              "Error M1004: SBSIM not installed for MIDI commands.\n");
+    std::string error;
+    ASSERT_TRUE(here->install_midi(sbsim::default_soundfont, error)) << error;
+    EXPECT_FALSE(here->install_midi(sbsim::default_soundfont, error));
+    EXPECT_EQ(run_here(*here, {"/debug", "/play:TUNE.MID", "/midifmt:bas"}), "");
+    std::vector<float> sound(2 * here->step_frames() * 20);
+    here->render_steps(sound.data(), 20);
+    EXPECT_TRUE(std::any_of(sound.begin(), sound.end(), [](float s) { return s != 0; }));
 }
 
 // 16-bit stereo samples as the WAV writer writes them.
