@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/music_status.h"
 #include "music/run_options.h"
 #include "music/standard_streams.h"
 #include "sbsim/protocol/client.h"
@@ -34,7 +35,8 @@ Options:
   --version                show the version and exit
 
 A relative NAME is looked for in the current directory, then in the game's data
-folders. Without a running driver (sbsim start) nothing plays.
+folders. Without a running driver (sbsim start) nothing plays, nothing is written,
+and music ends with exit status 3.
 )";
 
 }  // namespace
@@ -54,6 +56,5 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) (tail += argv[i]) += ' ';
     const std::vector<std::string> arguments = music::command_words(tail);
     sbsim::protocol::Client socket;
-    music::run_options(arguments, socket);
-    return 0;
+    return music::run_options(arguments, socket) ? 0 : zb::kMusicFoundNoDriver;
 }

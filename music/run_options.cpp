@@ -79,10 +79,10 @@ std::vector<std::string> command_words(std::string_view tail) {
     return words;
 }
 
-void run_options(const std::vector<std::string>& arguments, sbsim::protocol::Transport& driver,
+bool run_options(const std::vector<std::string>& arguments, sbsim::protocol::Transport& driver,
                  const RunSetting& setting) {
     SbsimLink sbsim(driver);
-    if (!sbsim.find_sbsim()) return;
+    if (!sbsim.find_sbsim()) return false;
     Player p{.sbsim = sbsim, .out = setting.out, .can_wait = setting.can_wait};
     try {
         p.music_available = sbsim.sbsim_call(sbsim::protocol::Function::music_available, 0).ax &
@@ -94,7 +94,9 @@ void run_options(const std::vector<std::string>& arguments, sbsim::protocol::Tra
         }
     } catch (const DriverGone&) {
         // As with no driver at all: the run ends without a word.
+        return false;
     }
+    return true;
 }
 
 }  // namespace music

@@ -36,7 +36,9 @@ struct RunSetting {
     bool can_wait = true;
 };
 
-void run_options(const std::vector<std::string>& arguments, sbsim::protocol::Transport& driver,
+// Carries out the options in order. False when no driver answered (none there, or it went
+// during the run): then nothing was played, and nothing was written.
+bool run_options(const std::vector<std::string>& arguments, sbsim::protocol::Transport& driver,
                  const RunSetting& setting = {});
 
 }  // namespace music

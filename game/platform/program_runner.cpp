@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/music_status.h"
 #include "game/platform/failure.h"
 
 extern char** environ;
@@ -70,8 +71,17 @@ std::string run_and_collect(const std::string& path, const std::vector<std::stri
             break;
     }
     close(out[0]);
-    int status;
+    int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The music player stays silent without a driver; a player who started the game from a
+    // terminal hears nothing and is told why, once a run.
+    static bool told_no_driver = false;  // one process is one run of the game
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kMusicFoundNoDriver && words[0] == "music" &&
+        !told_no_driver) {
+        told_no_driver = true;
+        std::cerr << "zabrik: playing without music: no sound driver runs (start one with "
+                     "'sbsim start', or 'systemctl --user enable --now sbsim.socket')\n";
     }
     return printed;
 }

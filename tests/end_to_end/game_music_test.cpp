@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 // Runs the shipped game in the driver's work folder: the title's key, Space on "Start game",
-// then F10 in the first level. Returns the exit status.
+// then F10 in the first level. Returns the exit status; its standard error is left in
+// game-err.txt in the work folder.
 int play_and_quit(const zbtest::PrivateDriver& driver, const std::string& setup_line) {
     const fs::path run = fs::path(ZB_ZABRIK_PROGRAM).parent_path();
     for (const char* name : {"zbla.pix", "pal.stp", "levels.zb", "zabrik.cmf", "zabrik.mid"})
@@ -30,13 +31,17 @@ int play_and_quit(const zbtest::PrivateDriver& driver, const std::string& setup_
     driver.write_file("setup.zb", setup_line + "\r\n");
     driver.write_file("keys.txt", "150 tap Enter\n162 tap Space\n200 tap F10\n");
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err = open((driver.work() / "game-err.txt").c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     zbtest::Spawn game;
     game.argv = {ZB_ZABRIK_PROGRAM, "--headless", "--keys", "keys.txt"};
     game.set = {"XDG_RUNTIME_DIR=" + driver.runtime().string()};
     game.folder = driver.work().string();
     game.out = null;
+    game.err = err;
     const pid_t child = game.start();
     close(null);
+    close(err);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,6 +75,7 @@ TEST(GameWithMusic, ACmfTunePlaysRepeatingAtItsTempoUntilTheGameEnds) {
     EXPECT_LT(index_of(asked, "entry 0: repeat 65535"), index_of(asked, "fm_stop 0000"));
     EXPECT_TRUE(has(asked, "fm_stop 0000"));
     EXPECT_EQ(driver.sbsim({"status"}).out.find("playing"), std::string::npos);
+    EXPECT_EQ(read_file(driver.work() / "game-err.txt"), "");
 }
 
 TEST(GameWithMusic, AMidiTunePlaysWithoutRepeatOrTempoAndStopsWithTheGame) {
@@ -91,6 +97,10 @@ TEST(GameWithMusic, WithoutADriverTheGamePlaysSilently) {
     zbtest::PrivateDriver driver;  // never started
     EXPECT_EQ(play_and_quit(driver, "11zabrik.cmf"), 0);
     EXPECT_TRUE(driver.log().empty());
+    // ... and says so once, though it ran the music player twice.
+    EXPECT_EQ(read_file(driver.work() / "game-err.txt"),
+              "zabrik: playing without music: no sound driver runs (start one with 'sbsim "
+              "start', or 'systemctl --user enable --now sbsim.socket')\n");
 }
 
 }  // namespace

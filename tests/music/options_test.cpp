@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "common/music_status.h"
 #include "driver_fixture.h"
 #include "music/run_options.h"
 #include "request_signature.h"
@@ -56,7 +57,7 @@ TEST(NoDriver, MusicPrintsNothingAndDoesNothing) {
     const Lines args = {"/debug", "/play:song", "/stop", "/wait:3", "/midifmt:x"};
     const auto absent = d.music(args);
     EXPECT_EQ(absent.out, "");
-    EXPECT_EQ(absent.status, 0);
+    EXPECT_EQ(absent.status, zb::kMusicFoundNoDriver);  // which the game reads
 
     // A socket left behind by a driver that is gone answers nothing either.
     std::filesystem::create_directories(d.runtime() / "sbsim");
@@ -71,7 +72,7 @@ TEST(NoDriver, MusicPrintsNothingAndDoesNothing) {
     ASSERT_TRUE(std::filesystem::exists(path));
     const auto stale = d.music(args);
     EXPECT_EQ(stale.out, "");
-    EXPECT_EQ(stale.status, 0);
+    EXPECT_EQ(stale.status, zb::kMusicFoundNoDriver);
 }
 
 // --help and --version answer alone and ask the driver nothing; anywhere else, or beside
