@@ -21,6 +21,7 @@
     exitStatus: null,
     errors: [],
     screenshots: {},
+    canvasShots: {},
     firstFrameMs: null,
     frameWorkMs: [],
   });
@@ -264,6 +265,19 @@
       if (folder) game.FS.mkdirTree(folder);
       game.FS.writeFile(path, bytes);
       page.screenshots[path] = url;
+      // What the page shows at that moment, for the tests: the canvas holds the picture the
+      // game drew before the clock step it is taken in.
+      const copy = document.createElement("canvas");
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const copyContext = copy.getContext("2d", { willReadFrequently: true });
+      copyContext.drawImage(canvas, 0, 0);
+      page.canvasShots[path] = {
+        width: copy.width,
+        height: copy.height,
+        rgba: to_base64(new Uint8Array(copyContext.getImageData(0, 0, copy.width,
+          copy.height).data.buffer)),
+      };
       const list = document.getElementById("shots");
       const item = document.createElement("li");
       const link = document.createElement("a");

@@ -1,0 +1,53 @@
+// The canvas shows what the native game's --screenshot writes: at the title, the menu, the
+// quick help and in a level, pixel for pixel at scale 1, and at scale 3 with integer scaling
+// every pixel three by three. The PNG files the page writes for ?screenshot= are the same too.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import * as web from "./fixture.mjs";
+import { compare, enlarge, read_png } from "./png.mjs";
+
+const skip = web.missing();
+const keys = readFileSync(path.join(web.source_root, "tests/shell/screens/reference_keys.txt"),
+  "utf8");
+const ticks = { title: 145, menu: 162, help: 190, level: 240 };
+
+describe("the page's picture", { skip: skip ?? false }, () => {
+  let context, native;
+  before(async () => {
+    context = await web.start();
+    native = await web.native_run(["--clock-start", "0", "--ticks", "241",
+      ...Object.values(ticks).flatMap((t) => ["--screenshot", `${t}:shot-${t}.png`])], keys);
+  });
+  after(async () => {
+    await context?.close();
+  });
+
+  for (const scale of [1, 3]) {
+    test(`at scale ${scale}, integer`, { timeout: 90000 }, async () => {
+      const url = context.fixture(`reference-${scale}.keys`, keys);
+      const shots = Object.values(ticks).map((t) => `&screenshot=${t}`).join("");
+      const page = await web.open_page(context,
+        `?keys=${url}&clock-start=0&ticks=241&aspect=0&scaling=integer${shots}`,
+        { width: 320 * scale, height: 200 * scale });
+      assert.equal(await web.ended(page, 80000), 124);
+      const { canvasShots, screenshots } = await page.evaluate(() => window.zabrikPage);
+      for (const [what, tick] of Object.entries(ticks)) {
+        const expected = read_png(native.files[`shot-${tick}.png`]);
+        const name = `/shots/zabrik-${tick}.png`;
+        const shown = canvasShots[name];
+        assert.ok(shown, `no canvas at tick ${tick}`);
+        const canvas = { width: shown.width, height: shown.height,
+          rgba: Buffer.from(shown.rgba, "base64") };
+        const on_canvas = compare(canvas, enlarge(expected, scale));
+        assert.equal(on_canvas.differ, 0, `${what}: the canvas differs first at ${on_canvas.first}`);
+        const written = read_png(Buffer.from(screenshots[name].split(",")[1], "base64"));
+        const in_file = compare(written, expected);
+        assert.equal(in_file.differ, 0, `${what}: the page's PNG differs first at ${in_file.first}`);
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+});
