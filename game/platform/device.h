@@ -43,6 +43,9 @@ class Device {
     // A message for the player (a warning, a saved screenshot), already on standard error: a
     // window shows it for a few seconds over the picture.
     virtual void tell_player(const std::string& /*message*/) {}
+    // True where the trace is shown as it is written (the page's console): every object goes
+    // out whole at once instead of when a buffer is full.
+    virtual bool shows_trace() const { return false; }
     // The game has ended with `exit_status`: a device that stays on screen after it (the
     // page) shows the last picture, which is the text screen the game left.
     virtual void finish(const Platform&, int /*exit_status*/) {}

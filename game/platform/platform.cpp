@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "game/numeric.h"
@@ -167,19 +168,22 @@ void Platform::trace_frame(std::string_view phase, std::initializer_list<TraceFi
 void Platform::trace_frame(std::string_view phase, int64_t tick,
                            std::initializer_list<TraceField> fields) {
     if (phase != state_->phase) state_->phase = phase;
-    std::ostream* out = state_->setup.trace;
-    if (!out) return;
-    *out << "{\"tick\":";
-    write_json_number(*out, double(tick));
-    *out << ",\"phase\":";
-    write_json_string(*out, phase);
+    std::ostream* trace = state_->setup.trace;
+    if (!trace) return;
+    // The object whole, then out in one piece: a trace shown as it is written gets it so.
+    std::ostringstream out;
+    out << "{\"tick\":";
+    write_json_number(out, double(tick));
+    out << ",\"phase\":";
+    write_json_string(out, phase);
     for (const TraceField& f : fields) {
-        *out << ',';
-        write_json_string(*out, f.name);
-        *out << ':';
-        write_json_number(*out, f.value);
+        out << ',';
+        write_json_string(out, f.name);
+        out << ':';
+        write_json_number(out, f.value);
     }
-    *out << "}\n";
+    out << "}\n";
+    *trace << out.str();
 }
 
 // ---- read access ----

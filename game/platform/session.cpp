@@ -67,6 +67,7 @@ int run_zabrik(int argc, const char* const* argv, const GameBody& game, const Ga
         std::cerr << "zabrik: " << error << " (--headless runs without one)\n";
         return 1;
     }
+    if (device->shows_trace()) trace_file << std::unitbuf;
     std::istringstream told(warnings.str());
     for (std::string line; std::getline(told, line);) device->tell_player(line);
     if (settings && !settings->readable()) {

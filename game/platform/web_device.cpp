@@ -25,8 +25,12 @@ EM_JS(double, zb_web_local_seconds, (), {
 });
 EM_JS(void, zb_web_learn_key, (const char* code, int scancode),
       { Module.zabrik.learnKey(UTF8ToString(code), scancode); });
-// The next input event packed in a number (see InputKind), 0 when none waits; polls the gamepads.
+// The next input event packed in a number (see InputKind), 0 when none waits.
 EM_JS(int, zb_web_next_input, (), { return Module.zabrik.nextInput(); });
+// Queues what the gamepads did since the last poll; once a wait, since it costs.
+EM_JS(void, zb_web_poll_pads, (), { Module.zabrik.pollPads(); });
+// The main thread's work from one wake-up to the next sleep, for the page's figures.
+EM_JS(void, zb_web_frame_work, (double ms), { Module.zabrik.frameWork(ms); });
 EM_JS(int, zb_web_canvas_size, (), { return Module.zabrik.canvasSize(); });
 EM_JS(int, zb_web_take_dirty, (), { return Module.zabrik.takeDirty() ? 1 : 0; });
 EM_JS(void, zb_web_show,
@@ -129,6 +133,7 @@ class WebDevice : public Device {
     void tell_player(const std::string& message) override {
         zb_web_tell(message.c_str(), kMessageSeconds);
     }
+    bool shows_trace() const override { return true; }
     void finish(const Platform& platform, int exit_status) override {
         set_paused(false, false);
         dirty_ = true;
@@ -161,6 +166,7 @@ class WebDevice : public Device {
     double start_ms_ = 0;
     double held_ms_ = 0, held_since_ = -1;  // paused time, and since when it is paused
     bool key_paused_ = false, focus_paused_ = false;
+    double woke_ms_ = -1;  // when the last sleep ended
     int64_t served_step_ = 0;
     bool waited_ = false;
     bool dirty_ = true;
@@ -328,6 +334,7 @@ void WebDevice::wait(Platform& platform, WaitKind) {
     const double deadline = start_ms_ + steps_to_seconds(served_step_ + 1) * 1000.0;
     for (;;) {
         present(platform);
+        zb_web_poll_pads();
         take_input();
         if (paused()) {  // the clock stands: wake for input
             emscripten_sleep(100);
@@ -335,8 +342,10 @@ void WebDevice::wait(Platform& platform, WaitKind) {
         }
         const double left = deadline - game_ms();
         if (left <= 0) break;
+        if (woke_ms_ >= 0) zb_web_frame_work(zb_web_clock_ms() - woke_ms_);
         // Round up, so the wake-up falls after the step has begun, not just before it.
         emscripten_sleep(unsigned(std::ceil(left)));
+        woke_ms_ = zb_web_clock_ms();
     }
     catch_up(platform);
 }

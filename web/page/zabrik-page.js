@@ -15,10 +15,12 @@
   const configFolder = "/home/web_user/.config";
   const settingsFolder = configFolder + "/zabrik";
   const tracePath = "/run/trace.jsonl";
+  const recordPath = "/run/record.keys";
 
   // What tests and tools read back.
   const page = (window.zabrikPage = {
     exitStatus: null,
+    record: null, // the keys pressed, with ?record=1, once the game has ended
     errors: [],
     screenshots: {},
     canvasShots: {},
@@ -301,16 +303,22 @@
     const decoder = new TextDecoder();
     FS.mkdirTree(tracePath.slice(0, tracePath.lastIndexOf("/")));
     FS.writeFile(tracePath, "");
+    let flushing = false;
+    const flush = () => {
+      flushing = false;
+      const end = partial.lastIndexOf("\n");
+      if (end < 0) return;
+      for (const line of partial.slice(0, end).split("\n")) console.log(line);
+      partial = partial.slice(end + 1);
+    };
     const node = FS.lookupPath(tracePath).node;
     const write = node.stream_ops.write;
     node.stream_ops = Object.assign({}, node.stream_ops, {
       write(stream, buffer, offset, length, position, canOwn) {
+        // Logged once the game sleeps: a console message costs more than a frame.
+        if (!flushing) queueMicrotask(flush);
+        flushing = true;
         partial += decoder.decode(buffer.subarray(offset, offset + length), { stream: true });
-        let end;
-        while ((end = partial.indexOf("\n")) >= 0) {
-          console.log(partial.slice(0, end));
-          partial = partial.slice(end + 1);
-        }
         return write.call(this, stream, buffer, offset, length, position, canOwn);
       },
     });
@@ -387,6 +395,24 @@
     game.FS.syncfs(false, () => location.reload());
   });
 
+  // The keys of ?record=1, as the native --record writes them, to download.
+  function offer_record() {
+    try {
+      page.record = game.FS.readFile(recordPath, { encoding: "utf8" });
+    } catch {
+      return;
+    }
+    const list = document.getElementById("shots");
+    const item = document.createElement("li");
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([page.record], { type: "text/plain" }));
+    link.download = "zabrik-record.keys";
+    link.textContent = link.download;
+    item.append(link);
+    list.append(item);
+    list.hidden = false;
+  }
+
   function play_again() {
     location.reload();
   }
@@ -449,6 +475,7 @@
       args.push("--screenshot", `${tick}:/shots/zabrik-${tick}.png`);
     }
     if (["1", "true", ""].includes(params.get("trace"))) args.push("--trace", tracePath);
+    if (["1", "true", ""].includes(params.get("record"))) args.push("--record", recordPath);
     return args;
   }
 
@@ -457,10 +484,8 @@
   const bridge = {
     clockMs: clock_ms,
     learnKey: (code, scancode) => keyCodes.set(code, scancode),
-    nextInput() {
-      if (queue.length === 0) poll_pads();
-      return queue.length ? queue.shift() : 0;
-    },
+    nextInput: () => (queue.length ? queue.shift() : 0),
+    pollPads: poll_pads,
     canvasSize: () => (canvas.width << 16) | canvas.height,
     takeDirty() {
       const was = dirty;
@@ -525,6 +550,7 @@
       ],
       onExit: (runtimeStatus) => {
         const status = finalStatus ?? runtimeStatus;
+        if (args.includes(recordPath)) offer_record();
         page.exitStatus = status;
         ended = true;
         release_keys();
