@@ -29,6 +29,9 @@ EM_JS(void, zb_web_learn_key, (const char* code, int scancode),
 EM_JS(int, zb_web_next_input, (), { return Module.zabrik.nextInput(); });
 // Queues what the gamepads did since the last poll; once a wait, since it costs.
 EM_JS(void, zb_web_poll_pads, (), { Module.zabrik.pollPads(); });
+// Clock steps that began while the game was still busy with an earlier one, which it skips
+// as the window does: a run that has any did not keep to real time.
+EM_JS(void, zb_web_late, (double steps), { Module.zabrik.late(steps); });
 // The main thread's work from one wake-up to the next sleep, for the page's figures.
 EM_JS(void, zb_web_frame_work, (double ms), { Module.zabrik.frameWork(ms); });
 EM_JS(int, zb_web_canvas_size, (), { return Module.zabrik.canvasSize(); });
@@ -279,6 +282,7 @@ void WebDevice::take_input() {
 
 void WebDevice::catch_up(Platform& platform) {
     const int64_t now = real_step();
+    if (now > served_step_ + 1) zb_web_late(double(now - served_step_ - 1));
     while (served_step_ < now) {
         harness_.step_reached(platform, ++served_step_);
         harness_.release_script_keys(platform, served_step_);

@@ -131,3 +131,19 @@ export function first_difference(a, b) {
     if (x[i] !== y[i]) return `line ${i + 1}: page ${x[i] ?? "(none)"} / native ${y[i] ?? "(none)"}`;
   return null;
 }
+
+// Runs `attempt` (which returns the page it used) again, up to twice, when it failed on a run
+// that fell behind real time: the machine, not the page, made the game skip a clock step.
+export async function on_time(attempt) {
+  for (let left = 2; ; --left) {
+    let page = null;
+    try {
+      return await attempt((p) => (page = p));
+    } catch (error) {
+      const late = page ? await page.evaluate(() => window.zabrikPage.lateSteps).catch(() => 0) : 0;
+      if (!late || left === 0) throw error;
+      console.log(`# the run skipped ${late} clock steps, busy; once more`);
+      await page.close().catch(() => {});
+    }
+  }
+}

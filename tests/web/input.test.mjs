@@ -71,8 +71,8 @@ describe("the page's input", { skip: skip ?? false }, () => {
     await context?.close();
   });
 
-  test("keys walk and jump in level 1", { timeout: 90000 }, async () => {
-    const page = await web.open_page(context, "?clock-start=0&trace=1&record=1");
+  test("keys walk and jump in level 1", { timeout: 150000 }, () => web.on_time(async (use) => {
+    const page = use(await web.open_page(context, "?clock-start=0&trace=1&record=1"));
     // Held for two clock steps, as a finger does: the menu reads the port, not the buffer.
     const tap = async (key) => {
       await page.keyboard.down(key);
@@ -95,10 +95,10 @@ describe("the page's input", { skip: skip ?? false }, () => {
     await check_walk_and_jump(page);
     assert.deepEqual(page.problems, []);
     await page.close();
-  });
+  }));
 
-  test("a gamepad walks and jumps in level 1", { timeout: 90000 }, async () => {
-    const page = await web.open_page(context, "?clock-start=0&trace=1&record=1", {
+  test("a gamepad walks and jumps in level 1", { timeout: 150000 }, () => web.on_time(async (use) => {
+    const page = use(await web.open_page(context, "?clock-start=0&trace=1&record=1", {
       setup: (p) => p.evaluateOnNewDocument(() => {
         const pad = {
           index: 0, id: "test pad", connected: true, mapping: "standard", timestamp: 0,
@@ -108,7 +108,7 @@ describe("the page's input", { skip: skip ?? false }, () => {
         window.testPad = pad;
         navigator.getGamepads = () => [pad, null, null, null];
       }),
-    });
+    }));
     const set = (change) => page.evaluate(change);
     const tap = async (button) => {
       await set(`window.testPad.buttons[${button}].pressed = true`);
@@ -133,7 +133,7 @@ describe("the page's input", { skip: skip ?? false }, () => {
     await check_walk_and_jump(page);
     assert.deepEqual(page.problems, []);
     await page.close();
-  });
+  }));
 
   test("Alt+Enter goes fullscreen and back", { timeout: 30000 }, async () => {
     const page = await web.open_page(context, "?clock-start=0");

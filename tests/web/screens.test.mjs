@@ -25,12 +25,12 @@ describe("the page's picture", { skip: skip ?? false }, () => {
   });
 
   for (const scale of [1, 3]) {
-    test(`at scale ${scale}, integer`, { timeout: 90000 }, async () => {
+    test(`at scale ${scale}, integer`, { timeout: 150000 }, () => web.on_time(async (use) => {
       const url = context.fixture(`reference-${scale}.keys`, keys);
       const shots = Object.values(ticks).map((t) => `&screenshot=${t}`).join("");
-      const page = await web.open_page(context,
+      const page = use(await web.open_page(context,
         `?keys=${url}&clock-start=0&ticks=241&aspect=0&scaling=integer${shots}`,
-        { width: 320 * scale, height: 200 * scale });
+        { width: 320 * scale, height: 200 * scale }));
       assert.equal(await web.ended(page, 80000), 124);
       const { canvasShots, screenshots } = await page.evaluate(() => window.zabrikPage);
       for (const [what, tick] of Object.entries(ticks)) {
@@ -48,6 +48,6 @@ describe("the page's picture", { skip: skip ?? false }, () => {
       }
       assert.deepEqual(page.problems, []);
       await page.close();
-    });
+    }));
   }
 });

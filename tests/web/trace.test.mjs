@@ -30,15 +30,16 @@ describe("the page's trace", { skip: skip ?? false }, () => {
     const url = context.fixture(`k${Math.random().toString(36).slice(2)}.keys`, keys);
     const args = ["--clock-start", "0", ...(ticks ? ["--ticks", String(ticks)] : [])];
     const native = await web.native_run(args, keys);
-    const page = await web.open_page(context,
-      `?${query}&clock-start=0&keys=${url}&trace=1${ticks ? `&ticks=${ticks}` : ""}`);
-    const status = await web.ended(page, 120000);
-    const trace = web.trace_of(page);
     assert.ok(native.trace.length > 0, "the native run wrote a trace");
-    assert.equal(web.first_difference(trace, native.trace), null);
-    assert.equal(status, native.status);
-    assert.deepEqual(page.problems, []);
-    await page.close();
+    await web.on_time(async (use) => {
+      const page = use(await web.open_page(context,
+        `?${query}&clock-start=0&keys=${url}&trace=1${ticks ? `&ticks=${ticks}` : ""}`));
+      const status = await web.ended(page, 120000);
+      assert.equal(web.first_difference(web.trace_of(page), native.trace), null);
+      assert.equal(status, native.status);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
   }
 
   for (const name of proofs) {

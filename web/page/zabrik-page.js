@@ -26,6 +26,7 @@
     canvasShots: {},
     firstFrameMs: null,
     frameWorkMs: [],
+    lateSteps: 0, // clock steps the game skipped, busy when they began
   });
 
   function show_message(text) {
@@ -501,6 +502,7 @@
     writePng: write_png,
     tell: tell,
     frameWork: (ms) => page.frameWorkMs.push(ms),
+    late: (steps) => (page.lateSteps += steps),
     // The players of the game's command lines (`music ...`), by program name: words in, what
     // the program printed out; null when there is no such program.
     programs: {},
