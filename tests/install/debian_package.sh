@@ -16,6 +16,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
 for path in ./usr/games/zabrik ./usr/games/music ./usr/games/sbsim ./usr/games/zabrik-edit \
     ./usr/share/zabrik/zbla.pix ./usr/share/zabrik/pal.stp ./usr/share/zabrik/levels.zb \
     ./usr/share/zabrik/setup.zb ./usr/share/zabrik/zabrik.cmf ./usr/share/zabrik/zabrik.mid \
+    ./usr/share/zabrik/levels/01-first-steps.lvl ./usr/share/zabrik/levels/12-the-long-way.lvl \
     ./usr/share/applications/org.zabrik.Zabrik.desktop \
     ./usr/share/metainfo/org.zabrik.Zabrik.metainfo.xml \
     ./usr/share/man/man6/zabrik.6.gz ./usr/share/man/man6/zabrik-edit.6.gz \
