@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds what a player needs and starts the game in build/run/.
 # Arguments go to zabrik. The settings in build/run/setup.zb are the player's: never replaced.
+# ./play.sh --web [PORT] builds the page instead and serves it on http://127.0.0.1:8000/.
 set -eu
 cd "$(dirname "$0")"
 scripts/deps.sh build
@@ -42,6 +43,14 @@ step() {
 if [ ! -f build/CMakeCache.txt ]; then
     step configuring cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZB_BUILD_TESTS=OFF \
         -DZB_BUILD_BENCHMARKS=OFF
+fi
+if [ "${1:-}" = "--web" ]; then
+    # The page, served from build/web/page: static files, which any web server can host.
+    shift
+    scripts/deps.sh web
+    step configuring cmake -S . -B build  # finds emscripten if it came just now
+    step building-the-page cmake --build build --target web
+    exec node web/serve.mjs build/web/page "${1:-8000}"
 fi
 step building cmake --build build -j"$jobs" --target player
 
