@@ -39,6 +39,11 @@ export function native_run(args, keys = null) {
   const folder = temp_folder("native");
   for (const name of data_files) copyFileSync(path.join(run_dir, name), path.join(folder, name));
   copyFileSync(path.join(source_root, "data/setup.zb"), path.join(folder, "setup.zb"));
+  return native_run_in(folder, args, keys);
+}
+
+// The same in `folder`, which holds the data the test chose; the folder goes afterwards.
+export function native_run_in(folder, args, keys = null) {
   const all = ["--headless", "--trace", "trace.jsonl", ...args];
   if (keys !== null) {
     writeFileSync(path.join(folder, "keys.txt"), keys);

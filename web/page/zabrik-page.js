@@ -27,6 +27,14 @@
     firstFrameMs: null,
     frameWorkMs: [],
     lateSteps: 0, // clock steps the game skipped, busy when they began
+    // The settings files as the browser keeps them: read, and written (kept at once).
+    settings: {
+      read: (name) => read_setting_file(name),
+      write: (name, text) => new Promise((resolve, reject) => {
+        game.FS.writeFile(settingsFolder + "/" + name, text);
+        game.FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+      }),
+    },
   });
 
   function show_message(text) {
@@ -354,7 +362,10 @@
       show_message(`Level pack ${pack.name} cannot be read: ${error.message || error}`);
       return;
     }
-    location.assign(location.pathname + "?pack=opened");
+    const kept_params = new URLSearchParams(location.search);
+    for (const name of ["levels", "keys", "pack"]) kept_params.delete(name);
+    kept_params.set("pack", "opened");
+    location.assign(location.pathname + "?" + kept_params.toString());
   }
   const packInput = document.getElementById("pack-file");
   document.getElementById("open-pack").addEventListener("click", () => packInput.click());
@@ -373,12 +384,15 @@
   // ---- settings: shown and reset from the page ----
 
   const dialog = document.getElementById("settings");
-  function read_setting(name) {
+  function read_setting_file(name) {
     try {
-      return game.FS.readFile(settingsFolder + "/" + name, { encoding: "utf8" });
+      return new TextDecoder("latin1").decode(game.FS.readFile(settingsFolder + "/" + name));
     } catch {
-      return "(not made yet: the defaults)";
+      return null;
     }
+  }
+  function read_setting(name) {
+    return read_setting_file(name) ?? "(not made yet: the defaults)";
   }
   document.getElementById("settings-link").addEventListener("click", (e) => {
     e.preventDefault();
