@@ -1,6 +1,7 @@
 #include "game/platform/web_device.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,10 @@ EM_JS(void, zb_web_tell, (const char* message, double seconds),
 
 namespace zb {
 namespace {
+
+// Emscripten starts the page with a umask of 0777, under which a file the game makes for itself
+// (zabrik.toml) has no permissions and cannot be read back; 022, as a login shell gives.
+[[maybe_unused]] const int kPageUmask = (umask(022), 0);
 
 // An input event from the page, as zb_web_next_input packs it: kind in bits 28-30, a pad in
 // 24-27, a key or button or axis in 16-23, a value in 0-15.
