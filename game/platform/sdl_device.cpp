@@ -15,6 +15,7 @@
 
 #include "game/platform/failure.h"
 #include "game/platform/keyboard.h"
+#include "game/platform/live_keys.h"
 #include "game/platform/platform.h"
 #include "game/platform/png_writer.h"
 #include "game/platform/screenshot_folder.h"
@@ -49,14 +50,6 @@ uint32_t to_argb(uint32_t levels) {
     return 0xFF000000u | (uint32_t(level_to_8bit(levels & 63)) << 16) |
            (uint32_t(level_to_8bit((levels >> 8) & 63)) << 8) | level_to_8bit((levels >> 16) & 63);
 }
-
-// A key that went down or up; it reaches the game at the start of the next clock step, which
-// is also the step the record gives it, so a replay sees it exactly where the game did.
-struct PendingKey {
-    uint8_t make_code;
-    bool down;
-    char character;
-};
 
 class SdlDevice : public Device {
   public:
@@ -95,7 +88,6 @@ class SdlDevice : public Device {
     void on_key(Platform& platform, const SDL_KeyboardEvent& key);
     // A press or release of a PC key from any source: the game sees the key go down with the
     // first source that holds it and up with the last.
-    void key_event(uint8_t make_code, bool down, char character);
     void set_fullscreen(bool on);  // Alt+Enter
     bool fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
     // The clock runs in real time, less the time it was held.
@@ -149,9 +141,8 @@ class SdlDevice : public Device {
     int frame_top_ = 0, frame_left_ = 0;  // the window manager's frame around it then
     uint64_t shown_version_ = ~uint64_t(0);
     bool shown_text_mode_ = false;
-    std::vector<PendingKey> pending_;
+    LiveKeys keys_;
     std::array<uint8_t, SDL_NUM_SCANCODES> key_map_{};  // host key to make code, 0 none
-    std::array<int, 128> holders_{};                    // sources holding each make code
     std::unique_ptr<Gamepads> gamepads_;
     std::optional<Clock::time_point> title_until_;
     bool started_fullscreen_ = false;
@@ -233,7 +224,7 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     Gamepads::Sink sink;
     sink.key = [this](uint8_t make_code, bool down) {
         const KeyInfo* info = key_with_code(make_code);
-        if (!down || !paused()) key_event(make_code, down, info ? info->plain : 0);
+        if (!down || !paused()) keys_.key_event(make_code, down, info ? info->plain : 0);
     };
     sink.pause = [this] { set_paused(!key_paused_, focus_paused_); };
     sink.in_play = [this] {
@@ -360,7 +351,7 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
     if (make == 0 || (down && paused())) return;  // a paused game takes no keys, lets go of all
     if (down && alt_waiting_) {
         alt_waiting_ = false;
-        key_event(key_map_[SDL_SCANCODE_LALT], true, 0);
+        keys_.key_event(key_map_[SDL_SCANCODE_LALT], true, 0);
     }
     char character = 0;
     if (const KeyInfo* info = key_with_code(make)) {
@@ -369,14 +360,7 @@ void SdlDevice::on_key(Platform& platform, const SDL_KeyboardEvent& key) {
         if (letter && (key.keysym.mod & KMOD_CAPS)) shift = !shift;
         character = shift ? info->shifted : info->plain;
     }
-    key_event(make, down, character);
-}
-
-void SdlDevice::key_event(uint8_t make_code, bool down, char character) {
-    int& holders = holders_[make_code & 0x7F];
-    if (down && holders++ > 0) return;
-    if (!down && (holders == 0 || --holders > 0)) return;
-    pending_.push_back({make_code, down, character});
+    keys_.key_event(make, down, character);
 }
 
 WindowChanges SdlDevice::window_changes() const {
@@ -521,16 +505,7 @@ void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
 }
 
 void SdlDevice::catch_up(Platform& platform) {
-    const int64_t now = real_step();
-    while (served_step_ < now) {
-        harness_.step_reached(platform, ++served_step_);
-        harness_.release_script_keys(platform, served_step_);
-    }
-    for (const PendingKey& key : pending_) {
-        if (const KeyInfo* info = key_with_code(key.make_code))
-            harness_.deliver(platform, served_step_, key.down, *info, key.character);
-    }
-    pending_.clear();
+    keys_.catch_up(platform, harness_, real_step(), served_step_);
 }
 
 void SdlDevice::poll_input(Platform& platform) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/platform/keyboard.h"
+#include "game/platform/live_keys.h"
 #include "game/platform/platform.h"
 #include "game/platform/png_writer.h"
 #include "game/platform/sdl_gamepads.h"
@@ -87,14 +88,6 @@ constexpr SDL_GameControllerButton kStandardButtons[] = {
     SDL_CONTROLLER_BUTTON_GUIDE,
 };
 
-// A key that went down or up; it reaches the game at the start of the next clock step, as
-// in the window.
-struct PendingKey {
-    uint8_t make_code;
-    bool down;
-    char character;
-};
-
 uint32_t to_rgba(uint32_t levels) {  // as the bytes R, G, B, A in memory
     return 0xFF000000u | (uint32_t(level_to_8bit((levels >> 16) & 63)) << 16) |
            (uint32_t(level_to_8bit((levels >> 8) & 63)) << 8) | level_to_8bit(levels & 63);
@@ -117,7 +110,7 @@ class WebDevice : public Device {
         Gamepads::Sink sink;
         sink.key = [this](uint8_t make_code, bool down) {
             const KeyInfo* info = key_with_code(make_code);
-            if (!down || !paused()) key_event(make_code, down, info ? info->plain : 0);
+            if (!down || !paused()) keys_.key_event(make_code, down, info ? info->plain : 0);
         };
         sink.pause = [this] { set_paused(!key_paused_, focus_paused_); };
         sink.in_play = [this] {
@@ -161,7 +154,6 @@ class WebDevice : public Device {
     void take_input();
     void on_key(int scancode, int flags);
     void on_pad(int pad, int kind, int which, int value);
-    void key_event(uint8_t make_code, bool down, char character);
     void catch_up(Platform& platform);
     void present(const Platform& platform);
 
@@ -180,9 +172,8 @@ class WebDevice : public Device {
     bool dirty_ = true;
     uint64_t shown_version_ = ~uint64_t(0);
     bool shown_text_mode_ = false;
-    std::vector<PendingKey> pending_;
+    LiveKeys keys_;
     std::array<uint8_t, SDL_NUM_SCANCODES> key_map_{};  // host key to make code, 0 none
-    std::array<int, 128> holders_{};                    // sources holding each make code
     std::unique_ptr<Gamepads> gamepads_;
     std::array<bool, kPads> pads_{};  // the gamepads Gamepads knows of
     std::vector<uint32_t> rgba_;
@@ -205,14 +196,6 @@ void WebDevice::set_paused(bool by_key, bool by_focus) {
                     0);
 }
 
-void WebDevice::key_event(uint8_t make_code, bool down, char character) {
-    if (make_code == 0) return;
-    int& holders = holders_[make_code & 0x7F];
-    if (down && holders++ > 0) return;
-    if (!down && (holders == 0 || --holders > 0)) return;
-    pending_.push_back({make_code, down, character});
-}
-
 // Alt+Enter, F12 and the browser's own keys stay in the page; these are the game's.
 void WebDevice::on_key(int scancode, int flags) {
     if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return;
@@ -232,7 +215,7 @@ void WebDevice::on_key(int scancode, int flags) {
         if (letter && (flags & kKeyCaps)) shift = !shift;
         character = shift ? info->shifted : info->plain;
     }
-    key_event(make, down, character);
+    keys_.key_event(make, down, character);
 }
 
 // The Gamepad API's changes as SDL's controller events, for the one gamepad logic.
@@ -288,15 +271,7 @@ void WebDevice::take_input() {
 void WebDevice::catch_up(Platform& platform) {
     const int64_t now = real_step();
     if (now > served_step_ + 1) zb_web_late(double(now - served_step_ - 1));
-    while (served_step_ < now) {
-        harness_.step_reached(platform, ++served_step_);
-        harness_.release_script_keys(platform, served_step_);
-    }
-    for (const PendingKey& key : pending_) {
-        if (const KeyInfo* info = key_with_code(key.make_code))
-            harness_.deliver(platform, served_step_, key.down, *info, key.character);
-    }
-    pending_.clear();
+    keys_.catch_up(platform, harness_, now, served_step_);
 }
 
 void WebDevice::present(const Platform& platform) {
