@@ -49,6 +49,11 @@ class Device {
     // The game has ended with `exit_status`: a device that stays on screen after it (the
     // page) shows the last picture, which is the text screen the game left.
     virtual void finish(const Platform&, int /*exit_status*/) {}
+    // The program's title for its window; a device without one has nothing to show it on.
+    virtual void set_title(const std::string& /*title*/) {}
+    // The program answers a close itself from now on (or no longer): a device whose close
+    // cannot wait for the program (a page's tab) has it asked about first.
+    virtual void take_close_requests(bool /*taken*/) {}
 };
 
 }  // namespace zb

@@ -1,5 +1,6 @@
 #include "game/platform/headless_device.h"
 
+#include "game/platform/failure.h"
 #include "game/platform/platform.h"
 #include "game/platform/timing.h"
 
@@ -27,6 +28,7 @@ void HeadlessDevice::wait(Platform& platform, WaitKind kind) {
     }
     ++step_;
     harness_.step_reached(platform, step_);
+    if (step_ == close_at_ && !platform.deliver_close_request()) throw QuitRequested{};
 }
 
 }  // namespace zb

@@ -22,12 +22,15 @@ class HeadlessDevice : public Device {
     // key, long enough for a figure still moving to reach the exit.
     void wait(Platform& platform, WaitKind kind) override;
     void poll_input(Platform&) override {}
+    // The window is closed as the clock reaches `step`, as by its close button.
+    void close_at(int64_t step) { close_at_ = step; }
 
   private:
     Harness& harness_;
     double day_start_;
     int64_t step_ = 0;
     bool waited_ = false;
+    int64_t close_at_ = -1;
 };
 
 }  // namespace zb

@@ -96,6 +96,18 @@ class Platform {
     std::optional<MouseEvent> poll_mouse();
     void deliver_mouse(const MouseEvent& event);  // for devices
 
+    // The window, for programs other than the game: its title, and its close button. A
+    // program that takes close requests answers a close itself (it may ask first); otherwise
+    // a close ends the run by QuitRequested, as it does the game's. An ended process (SIGTERM)
+    // is never a request.
+    void set_title(std::string_view title);
+    const std::string& title() const;  // "" until set
+    void take_close_requests(bool taken);
+    bool close_request_waiting() const;
+    bool take_close_request();  // true once for the closes since the last call
+    // For devices: false when the program takes no close requests, and the run ends.
+    bool deliver_close_request();
+
     // Clock. Waits never spin: they sleep in the device until the clock or a key moves on.
     float timer_seconds();
     void wait_since(float t0, float seconds);  // until timer_seconds() - t0 >= seconds

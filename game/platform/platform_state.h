@@ -34,6 +34,9 @@ struct PlatformState {
 
     Keyboard keyboard;
     std::deque<MouseEvent> mouse_events;
+    std::string title;
+    bool takes_close_requests = false;
+    bool close_requested = false;
     uint32_t random_state = 327680;
     std::map<int, std::unique_ptr<TextFile>> files;
 

@@ -81,6 +81,7 @@ class SdlDevice : public Device {
     void poll_input(Platform& platform) override;
     WindowChanges window_changes() const override;
     void tell_player(const std::string& message) override;
+    void set_title(const std::string& title) override;
     void warn(const std::string& message);  // on standard error and in the window
 
   private:
@@ -112,7 +113,7 @@ class SdlDevice : public Device {
     // game's clock stands and its keys wait, the picture says so.
     bool paused() const { return key_paused_ || focus_paused_; }
     void set_paused(bool by_key, bool by_focus);
-    void on_window_event(const SDL_WindowEvent& event);
+    void on_window_event(Platform& platform, const SDL_WindowEvent& event);
     void show_pointer(bool shown);
     void update_pointer();  // hidden in fullscreen and over a still picture
     // A message in the title for two seconds; then the title is the game's name again.
@@ -171,6 +172,9 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     // small (no GL driver loaded), works on any display, and only the rows that changed
     // travel. The environment may still ask for another (SDL_FRAMEBUFFER_ACCELERATION).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The close button is the window's event, so that a program may answer it; SDL_QUIT is
+    // then only the end of the process (SIGTERM, SIGINT).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -291,6 +295,11 @@ void SdlDevice::show_in_title(const std::string& message) {
     title_until_ = Clock::now() + std::chrono::seconds(2);
 }
 
+void SdlDevice::set_title(const std::string& title) {
+    title_ = title;
+    if (!title_until_) SDL_SetWindowTitle(window_, title_.c_str());  // else after the message
+}
+
 void SdlDevice::restore_title() {
     if (!title_until_ || Clock::now() < *title_until_) return;
     SDL_SetWindowTitle(window_, title_.c_str());
@@ -409,8 +418,11 @@ void SdlDevice::set_paused(bool by_key, bool by_focus) {
     dirty_ = true;
 }
 
-void SdlDevice::on_window_event(const SDL_WindowEvent& event) {
+void SdlDevice::on_window_event(Platform& platform, const SDL_WindowEvent& event) {
     switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            if (!platform.deliver_close_request()) quit_ = true;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             dirty_ = true;
@@ -497,7 +509,7 @@ void SdlDevice::handle(Platform& platform, const SDL_Event& event) {
                 platform.deliver_mouse(*mouse);
             break;
         case SDL_WINDOWEVENT:
-            on_window_event(event.window);
+            on_window_event(platform, event.window);
             break;
         default:
             break;

@@ -52,6 +52,25 @@ EM_JS(void, zb_web_ended, (int status), { Module.zabrik.ended(status); });
 // A message over the picture for `seconds`; with 0 it lasts until the next one of 0 ("" none).
 EM_JS(void, zb_web_tell, (const char* message, double seconds),
       { Module.zabrik.tell(UTF8ToString(message), seconds); });
+EM_JS(void, zb_web_set_title, (const char* title), { document.title = UTF8ToString(title); });
+// While the program answers closes itself, leaving the page asks first (the browser's own
+// question) and the program hears of it.
+EM_JS(void, zb_web_guard_close, (int on), {
+    Module.zbCloseGuard = Module.zbCloseGuard || function(event) {
+        event.preventDefault();
+        event.returnValue = "";
+        Module.zbCloseAsked = true;
+    };
+    if (on)
+        addEventListener("beforeunload", Module.zbCloseGuard);
+    else
+        removeEventListener("beforeunload", Module.zbCloseGuard);
+});
+EM_JS(int, zb_web_take_close, (), {
+    const asked = Module.zbCloseAsked;
+    Module.zbCloseAsked = false;
+    return asked ? 1 : 0;
+});
 
 namespace zb {
 namespace {
@@ -135,6 +154,8 @@ class WebDevice : public Device {
         zb_web_tell(message.c_str(), kMessageSeconds);
     }
     bool shows_trace() const override { return true; }
+    void set_title(const std::string& title) override { zb_web_set_title(title.c_str()); }
+    void take_close_requests(bool taken) override { zb_web_guard_close(taken ? 1 : 0); }
     void finish(const Platform& platform, int exit_status) override {
         set_paused(false, false);
         dirty_ = true;
@@ -306,6 +327,7 @@ void WebDevice::present(const Platform& platform) {
 
 void WebDevice::poll_input(Platform& platform) {
     take_input();
+    if (zb_web_take_close()) platform.deliver_close_request();
     if (real_step() > served_step_) catch_up(platform);
 }
 
@@ -320,6 +342,7 @@ void WebDevice::wait(Platform& platform, WaitKind) {
         present(platform);
         zb_web_poll_pads();
         take_input();
+        if (zb_web_take_close()) platform.deliver_close_request();
         if (paused()) {  // the clock stands: wake for input
             emscripten_sleep(100);
             continue;
