@@ -1,12 +1,14 @@
-// The page's level packs: one opened from a file plays as zabrik --levels does, one that
-// cannot be read is named with why. Nothing is fetched from another site and nothing is
-// logged as a problem.
+// The page's files: a level pack opened from a file plays as zabrik --levels does, one that
+// cannot be read is named with why, and a data file damaged or missing ends the game as it
+// does natively. Nothing is fetched from another site and nothing is logged as a problem.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, readdirSync, readFileSync, rmSync, symlinkSync,
+  writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import * as web from "./fixture.mjs";
+import { serve } from "../../web/serve.mjs";
 
 const skip = web.missing();
 const proofs = path.join(web.source_root, "tests/play/proofs");
@@ -74,6 +76,84 @@ describe("the page's files", { skip: skip ?? false }, () => {
       assert.deepEqual(page.problems.filter((p) => !p.includes("404")), []);
       same_site_only(context, page);
       await page.close();
+    }
+  });
+
+  // A copy of the page beside the built one, with its data package changed as each case says;
+  // the native game runs on the same change to its data folder.
+  test("a damaged or missing data file ends as natively", { timeout: 120000 }, async () => {
+    const script = readFileSync(path.join(web.page_dir, "zabrik.js"), "utf8");
+    const data = readFileSync(path.join(web.page_dir, "zabrik.data"));
+    // Where a file is in the package, from the loader's list in zabrik.js.
+    const entry = (name) => {
+      const m = script.match(new RegExp(`"filename":"([^"]*/${name.replace(".", "\\.")})",` +
+        `"start":(\\d+),"end":(\\d+)`));
+      assert.ok(m, `${name} in the package`);
+      return { path: m[1], start: Number(m[2]), end: Number(m[3]) };
+    };
+    const pix = entry("zbla.pix");
+    const damaged = Buffer.from(data);
+    damaged.fill(0xff, pix.start, pix.start + 4); // the picture's size words
+    const levels = entry("levels.zb");
+    const cases = [
+      {
+        what: "a damaged picture", // the game's own error screen
+        page: { data: damaged, script },
+        native: (dir) => writeFileSync(path.join(dir, "zbla.pix"), damaged.subarray(pix.start, pix.end)),
+      },
+      {
+        what: "the levels left out of the package", // the game names what it looked for
+        page: { data, script: script.replace(`"${levels.path}"`, `"${levels.path}.gone"`) },
+        native: (dir) => rmSync(path.join(dir, "levels.zb")),
+        message: /^zabrik: cannot find levels\.zb; looked for:/,
+        stderr: /^zabrik: cannot find levels\.zb; looked for:/,
+      },
+      {
+        what: "no data package", // the page names it before the game can start
+        page: { data: null, script },
+        native: (dir) => readdirSync(dir).forEach((name) => rmSync(path.join(dir, name))),
+        message: /^Game data zabrik\.data cannot be read: HTTP 404/,
+        stderr: /^zabrik: cannot find zbla\.pix/,
+        logged: [/404/],
+      },
+    ];
+    const folder = web.temp_folder("page");
+    const server = await serve({ "/": folder });
+    try {
+      const origin = `http://127.0.0.1:${server.address().port}`;
+      for (const name of readdirSync(web.page_dir))
+        if (name !== "zabrik.data" && name !== "zabrik.js")
+          symlinkSync(path.join(web.page_dir, name), path.join(folder, name));
+      for (const c of cases) {
+        rmSync(path.join(folder, "zabrik.data"), { force: true });
+        if (c.page.data) writeFileSync(path.join(folder, "zabrik.data"), c.page.data);
+        writeFileSync(path.join(folder, "zabrik.js"), c.page.script);
+        const native_dir = web.temp_folder("native-data");
+        for (const name of ["zbla.pix", "pal.stp", "levels.zb"])
+          copyFileSync(path.join(web.run_dir, name), path.join(native_dir, name));
+        copyFileSync(path.join(web.source_root, "data/setup.zb"), path.join(native_dir, "setup.zb"));
+        c.native(native_dir);
+        const native = await web.native_run_in(native_dir, ["--clock-start", "0", "--ticks", "100"]);
+        const page = await web.open_page({ ...context, origin }, "?clock-start=0&ticks=100");
+        assert.equal(await web.ended(page), native.status, c.what);
+        const output = await page.evaluate(() => window.zabrikPage.output.join("\n"));
+        assert.equal(output, native.stdout.replace(/\n$/, ""), c.what);
+        const message = await page.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
+        if (c.message) {
+          assert.match(message, c.message, c.what);
+          assert.match(native.stderr, c.stderr, c.what);
+        } else {
+          assert.equal(message, "", c.what);
+          assert.equal(await page.$eval("#ended", (e) => e.hidden), false, c.what);
+        }
+        const logged = c.logged ?? [];
+        assert.deepEqual(page.problems.filter((p) => !logged.some((l) => l.test(p))), [], c.what);
+        same_site_only({ origin }, page);
+        await page.close();
+      }
+    } finally {
+      await new Promise((resolve) => server.close(resolve));
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 });

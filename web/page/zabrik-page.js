@@ -21,6 +21,7 @@
   const page = (window.zabrikPage = {
     exitStatus: null,
     record: null, // the keys pressed, with ?record=1, once the game has ended
+    output: [], // the lines the game printed on its standard output
     errors: [],
     screenshots: {},
     canvasShots: {},
@@ -262,6 +263,17 @@
     });
   }
   window.addEventListener("pagehide", persist);
+  // What the game asks for while it runs is kept once it sleeps: a file it is still
+  // replacing (made under a temporary name, then renamed) would be gone when the sync reads it.
+  let persistSoon = false;
+  function persist_soon() {
+    if (persistSoon) return;
+    persistSoon = true;
+    queueMicrotask(() => {
+      persistSoon = false;
+      persist();
+    });
+  }
 
   function write_png(path, rgba, width, height) {
     try {
@@ -508,10 +520,10 @@
       return was;
     },
     show,
-    persist,
+    persist: persist_soon,
     ended(status) {
       finalStatus = status;
-      persist();
+      persist_soon();
     },
     writePng: write_png,
     tell: tell,
@@ -528,6 +540,10 @@
   window.zabrikBridge = bridge;
 
   async function start() {
+    // The data package is fetched here rather than by emscripten's loader, which fails with
+    // no word to the player when it cannot have it.
+    const data = fetch_file("Game data", "zabrik.data").then((bytes) => ({ bytes }),
+      (error) => ({ error }));
     const files = {};
     let args;
     try {
@@ -537,11 +553,21 @@
       page.exitStatus = 2;
       return;
     }
+    const { bytes, error } = await data;
+    if (error) {
+      show_message(error.message);
+      page.exitStatus = 1;
+      return;
+    }
     const stderr = [];
     await createZabrik({
       arguments: args,
       zabrik: bridge,
-      print: (line) => console.log(line),
+      getPreloadedPackage: () => bytes.buffer,
+      print: (line) => {
+        page.output.push(line);
+        console.log(line);
+      },
       printErr: (line) => {
         stderr.push(line);
         console.log(line);
