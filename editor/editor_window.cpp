@@ -51,6 +51,8 @@ int nearest_colour(const Platform& pf, int r, int g, int b) {
 
 EditorWindow::EditorWindow(Platform& pf, EditSession& session, std::string pack, std::ostream& said)
     : pf_(pf), session_(session), pack_(std::move(pack)), said_(said), g_(pf) {
+    // A close asks first, as F10 does.
+    pf_.take_close_requests(true);
     pf_.set_graphics_mode();
     pf_.clear_screen();
     load_tile_images(g_);
@@ -601,6 +603,7 @@ std::string EditorWindow::run() {
         while (auto m = pf_.poll_mouse()) on_mouse(*m);
         for (std::string key = pf_.poll_key(); !key.empty(); key = pf_.poll_key())
             if (!on_key(key)) return next_level_;
+        if (pf_.take_close_request() && !leave("closing the window")) return "";
         follow_search();
         autosave();
         if (status_brief_ && (t0 - status_since_ >= kBriefSeconds || t0 < status_since_))

@@ -20,9 +20,8 @@ class EditorWindow {
     // What the status line says goes to `said` as well, a line each.
     EditorWindow(Platform& pf, EditSession& session, std::string pack,
                  std::ostream& said = std::cout);
-    // Until F10: at once when everything is saved, else twice, the changes kept beside the
-    // level. "" then, or the level to open next (Ctrl+O). A closed window throws
-    // QuitRequested.
+    // Until F10 or the window's close: at once when everything is saved, else twice, the
+    // changes kept beside the level. "" then, or the level to open next (Ctrl+O).
     std::string run();
 
   private:

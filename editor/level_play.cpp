@@ -76,6 +76,7 @@ PlayResult play_level(Game& g, const std::string& item, const PortRecord* route,
             const std::size_t k = std::min(out.record.size(), route->size() - 1);
             show_port(g.pf, route->empty() ? 0 : (*route)[k]);
         }
+        if (g.pf.close_request_waiting()) break;  // the editor answers it
     }
     g.pf.close_all_files();
     g.pf.keyboard() = Keyboard{};

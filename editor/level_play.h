@@ -1,6 +1,6 @@
 // A level played in the editor's window by the game's own play loop, from its start
 // position: by the player's keys, or by a route (a recording or the solver's), frame by
-// frame. F10 ends it and returns to the editor.
+// frame. F10 or a close of the window ends it and returns to the editor.
 #pragma once
 
 #include <cstdint>

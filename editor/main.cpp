@@ -56,9 +56,9 @@ The window starts as the game's settings set it ($XDG_CONFIG_HOME/zabrik/zabrik.
 
 constexpr const char* kHelpEnd =
     R"(The checker's verdict stands in the status line after every change and on standard
-output; the cells it names are marked. Unsaved changes are never dropped: leaving without
-saving keeps them in FILE.lvl~ (or, where its folder takes nothing, in
-$XDG_STATE_HOME/zabrik/unsaved/), and the editor says where.
+output; the cells it names are marked. Unsaved changes are never dropped: F10 or closing the
+window asks first, and leaving without saving keeps them in FILE.lvl~ (or, where its folder
+takes nothing, in $XDG_STATE_HOME/zabrik/unsaved/), and the editor says where.
 Exit status: 0; 1 when the level cannot be read or no window opens; 2 for wrong use.
 )";
 
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
             session = std::make_unique<editor::EditSession>(std::move(opened));
         }
     } catch (const QuitRequested&) {
-        keep_changes();  // the window was closed
+        keep_changes();  // ended from outside (SIGTERM)
     } catch (const std::exception& e) {
         std::cerr << "zabrik-edit: " << e.what() << '\n';
         keep_changes();

@@ -1,5 +1,7 @@
 #include "game/platform/headless_device.h"
 
+#include <algorithm>
+
 #include "game/platform/failure.h"
 #include "game/platform/platform.h"
 #include "game/platform/timing.h"
@@ -28,7 +30,9 @@ void HeadlessDevice::wait(Platform& platform, WaitKind kind) {
     }
     ++step_;
     harness_.step_reached(platform, step_);
-    if (step_ == close_at_ && !platform.deliver_close_request()) throw QuitRequested{};
+    if (std::find(closes_.begin(), closes_.end(), step_) != closes_.end() &&
+        !platform.deliver_close_request())
+        throw QuitRequested{};
 }
 
 }  // namespace zb

@@ -2,6 +2,8 @@
 // a time, so a run is exactly reproducible and runs as fast as the code allows.
 #pragma once
 
+#include <vector>
+
 #include "game/platform/device.h"
 #include "game/platform/harness.h"
 
@@ -23,14 +25,14 @@ class HeadlessDevice : public Device {
     void wait(Platform& platform, WaitKind kind) override;
     void poll_input(Platform&) override {}
     // The window is closed as the clock reaches `step`, as by its close button.
-    void close_at(int64_t step) { close_at_ = step; }
+    void close_at(int64_t step) { closes_.push_back(step); }
 
   private:
     Harness& harness_;
     double day_start_;
     int64_t step_ = 0;
     bool waited_ = false;
-    int64_t close_at_ = -1;
+    std::vector<int64_t> closes_;
 };
 
 }  // namespace zb

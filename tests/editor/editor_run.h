@@ -62,6 +62,8 @@ class EditorFolder {
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
     std::string read(const std::string& name) const { return read_file(dir_ / name); }
+    // The next runs' window is closed at these ticks, as by its close button.
+    void close_window_at(std::vector<int64_t> ticks) { closes_ = std::move(ticks); }
 
     // Runs the window on `session` with `keys` (the --keys format) until F10 or `ticks`;
     // `mouse` waits for the first frame.
@@ -75,6 +77,7 @@ class EditorFolder {
         zb::Harness harness;
         if (!harness.open(std::move(setup), error)) throw std::runtime_error(error);
         zb::HeadlessDevice device(harness, 0);
+        for (int64_t tick : closes_) device.close_at(tick);
         zb::Platform pf(device);
         for (const zb::MouseEvent& e : mouse) pf.deliver_mouse(e);
         std::ostringstream said;
@@ -92,6 +95,7 @@ class EditorFolder {
 
   private:
     std::filesystem::path dir_, old_;
+    std::vector<int64_t> closes_;
 };
 
 // A key held with Ctrl: "TICK down Ctrl", the key tapped, Ctrl up.

@@ -3,8 +3,9 @@
 # file, saved, compiled, proven by the solver and put into a pack whose proof the game plays
 # headless to the exit; a level with its exit walled in, which the solver cannot finish, and
 # undo back to the empty level; a shipped level saved without a change; the window as the
-# game's settings set it; a change kept when the editor is ended from outside.
-#   editor_window.sh ZABRIK_EDIT ZABRIK ZB_LEVELS RUN_DIR EXPECTED_LVL SHIPPED_LVL
+# game's settings set it; a closed window asking about a change first; a change kept when the
+# editor is ended from outside.
+#   editor_window.sh ZABRIK_EDIT ZABRIK ZB_LEVELS RUN_DIR EXPECTED_LVL SHIPPED_LVL CLOSE_WINDOW
 # Exit 77 (skipped) when no X server can start.
 set -u
 edit=$(realpath "$1")
@@ -13,6 +14,7 @@ zb_levels=$(realpath "$3")
 run_dir=$(realpath "$4")
 expected=$(realpath "$5")
 shipped=$(realpath "$6")
+close_window=$(realpath "$7")
 . "$(dirname "$0")/../shell/window_fixture.sh"
 need_tools Xvfb xdotool
 start_x_server
@@ -66,13 +68,18 @@ expect_said_again() {
   done
 }
 
-close_editor() {
-  press F10
+# Waits up to 5 s for the editor to end by itself, with exit status 0.
+expect_left() {
   i=0
   while kill -0 "$game_pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-  kill -0 "$game_pid" 2>/dev/null && fail "the editor did not leave on F10"
+  kill -0 "$game_pid" 2>/dev/null && fail "the editor did not leave on $1"
   wait "$game_pid" || fail "the editor's exit status: $? ($(cat "$out.err"))"
   game_pid=
+}
+
+close_editor() {
+  press F10
+  expect_left F10
 }
 
 # Types at a brisk person's pace, not xdotool's 80 keys a second: keys that pile up between two
@@ -218,7 +225,26 @@ close_editor
 grep -qx "$work/game/shipped.lvl" "$XDG_STATE_HOME/zabrik/recent-levels" ||
   fail "no shipped.lvl in the recent levels: $(cat "$XDG_STATE_HOME/zabrik/recent-levels")"
 
-# 5. Ended by the system (as when the session ends) with a change unsaved: it is kept, and
+# 5. The window closed with a change unsaved: the first close asks, the second leaves and keeps
+# the change. With nothing unsaved one close leaves.
+cp "$shipped" closed.lvl
+open_editor closed.lvl
+"$close_window" --id "$window" || fail "cannot send the close request"
+expect_left "a close with nothing unsaved"
+open_editor closed.lvl
+xdotool key bracketright space k
+expect_said "no play to keep"
+"$close_window" --id "$window" || fail "cannot send the close request"
+expect_said "unsaved changes: closing the window again within 3 s leaves them in closed.lvl~"
+kill -0 "$game_pid" 2>/dev/null || fail "the first close left: $(cat "$out.err")"
+"$close_window" --id "$window" || fail "cannot send the second close request"
+expect_left "a second close"
+grep -q "unsaved changes kept in $work/game/closed.lvl~" "$out" ||
+  fail "the second close did not say where the change is: $(tail -3 "$out")"
+cmp closed.lvl "$shipped" || fail "the close changed the level itself"
+[ -s closed.lvl~ ] || fail "no closed.lvl~"
+
+# 6. Ended by the system (as when the session ends) with a change unsaved: it is kept, and
 # the editor says where.
 open_editor shipped.lvl
 # The next tile, painted at the cursor; K answers once the keys before it are done.

@@ -154,6 +154,46 @@ TEST(EditorWindow, OneF10NeverDropsChangesAndTheSecondKeepsThem) {
     EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
 }
 
+TEST(EditorWindow, AClosedWindowAsksFirstAndTheSecondCloseKeepsTheChanges) {
+    struct Case {
+        const char* what;
+        std::vector<int64_t> closes;
+        const char* keys;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"twice within 3 seconds", {10, 30}, "", true},
+        {"the second after 3 seconds", {10, 70}, "", false},
+        {"a key between", {10, 30}, "20 tap Right\n", false},
+        {"F10, then a close", {30}, "10 tap F10\n", true},
+        // The first close ends the play, and the editor asks.
+        {"in play", {20, 30}, "10 tap F9\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorFolder folder;
+        EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+        paint_small_level(s);
+        folder.close_window_at(c.closes);
+        const auto r = folder.run(s, c.keys, 120);
+        EXPECT_EQ(r.left, c.leaves) << r.said;
+        if (c.closes.size() > 1) {
+            EXPECT_TRUE(said(r, "unsaved changes: closing the window again within 3 s")) << r.said;
+        }
+        EXPECT_EQ(fs::exists(folder.path("x.lvl~")), c.leaves);
+        if (c.leaves) {
+            EXPECT_TRUE(said(r, "unsaved changes kept in " + folder.path("x.lvl~"))) << r.said;
+            EXPECT_EQ(folder.read("x.lvl~"), s.document().text());
+        }
+    }
+    // Nothing unsaved: one close leaves and writes nothing.
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+    folder.close_window_at({10});
+    EXPECT_TRUE(folder.run(s, "", 60).left);
+    EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
+}
+
 TEST(EditorWindow, ARefusedSaveKeepsTheWorkSaysWhyInFullAndSaveAsGoesElsewhere) {
     EditorFolder folder;
     ScopedEnv state("XDG_STATE_HOME", folder.path("state"));

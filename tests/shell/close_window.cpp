@@ -1,10 +1,12 @@
-// Asks the X window with the given name to close, as a window manager's close button does:
-// a WM_DELETE_WINDOW message. Exit 1 when there is no display or no such window.
-//   close_window NAME
+// Asks the X window with the given name (or id, as xdotool gives it) to close, as a window
+// manager's close button does: a WM_DELETE_WINDOW message. Exit 1 when there is no display or
+// no such window.
+//   close_window NAME | close_window --id ID
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -29,13 +31,15 @@ Window find(Display* display, Window root, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: close_window NAME\n");
+    const bool by_id = argc == 3 && std::strcmp(argv[1], "--id") == 0;
+    if (argc != 2 && !by_id) {
+        std::fprintf(stderr, "usage: close_window NAME | close_window --id ID\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 1;
-    const Window window = find(display, DefaultRootWindow(display), argv[1]);
+    const Window window = by_id ? Window(std::strtoul(argv[2], nullptr, 0))
+                                : find(display, DefaultRootWindow(display), argv[1]);
     if (!window) return 1;
     XEvent event{};
     event.xclient.type = ClientMessage;
