@@ -604,6 +604,8 @@ std::string EditorWindow::run() {
         for (std::string key = pf_.poll_key(); !key.empty(); key = pf_.poll_key())
             if (!on_key(key)) return next_level_;
         if (pf_.take_close_request() && !leave("closing the window")) return "";
+        pf_.set_title(file_name(session_.document().path()) + (session_.modified() ? "*" : "") +
+                      " - " + kEditorName);
         follow_search();
         autosave();
         if (status_brief_ && (t0 - status_since_ >= kBriefSeconds || t0 < status_since_))

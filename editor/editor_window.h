@@ -15,6 +15,9 @@
 
 namespace zb::editor {
 
+// The window's name; its title puts the level's file name before it.
+constexpr const char* kEditorName = "Zabrik level editor";
+
 class EditorWindow {
   public:
     // What the status line says goes to `said` as well, a line each.

@@ -56,9 +56,10 @@ The window starts as the game's settings set it ($XDG_CONFIG_HOME/zabrik/zabrik.
 
 constexpr const char* kHelpEnd =
     R"(The checker's verdict stands in the status line after every change and on standard
-output; the cells it names are marked. Unsaved changes are never dropped: F10 or closing the
-window asks first, and leaving without saving keeps them in FILE.lvl~ (or, where its folder
-takes nothing, in $XDG_STATE_HOME/zabrik/unsaved/), and the editor says where.
+output; the cells it names are marked. The window's title names the level, with a * while
+changes are unsaved. Unsaved changes are never dropped: F10 or closing the window asks first,
+and leaving without saving keeps them in FILE.lvl~ (or, where its folder takes nothing, in
+$XDG_STATE_HOME/zabrik/unsaved/), and the editor says where.
 Exit status: 0; 1 when the level cannot be read or no window opens; 2 for wrong use.
 )";
 
@@ -82,7 +83,7 @@ bool has_data(const fs::path& dir) {
 int main(int argc, char** argv) {
     using namespace zb;
     Options options;
-    options.window_title = "Zabrik level editor";
+    options.window_title = editor::kEditorName;
     // The window as the player set it for the game, the options over it; asking for the help
     // or the version reads nothing.
     bool only_asks = false;

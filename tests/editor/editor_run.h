@@ -27,6 +27,7 @@ struct EditorOutcome {
     std::string said;             // the status line's messages, a line each
     std::vector<uint8_t> screen;  // the last picture, 320 x 200 palette indices
     std::string next;             // the level to open next
+    std::string title;            // the window's, at the end
 };
 
 class EditorFolder {
@@ -89,6 +90,7 @@ class EditorFolder {
         } catch (const zb::RunStopped&) {
         }
         out.said = said.str();
+        out.title = pf.title();
         out.screen.assign(pf.screen(), pf.screen() + zb::kScreenWidth * zb::kScreenHeight);
         return out;
     }

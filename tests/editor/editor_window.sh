@@ -4,7 +4,7 @@
 # headless to the exit; a level with its exit walled in, which the solver cannot finish, and
 # undo back to the empty level; a shipped level saved without a change; the window as the
 # game's settings set it; a closed window asking about a change first; a change kept when the
-# editor is ended from outside.
+# editor is ended from outside. The title names the level and marks unsaved changes.
 #   editor_window.sh ZABRIK_EDIT ZABRIK ZB_LEVELS RUN_DIR EXPECTED_LVL SHIPPED_LVL CLOSE_WINDOW
 # Exit 77 (skipped) when no X server can start.
 set -u
@@ -38,7 +38,7 @@ open_editor() {
   i=0
   while [ -z "$window" ] && [ $i -lt 50 ]; do
     sleep 0.1
-    window=$(xdotool search --pid "$game_pid" --name '^Zabrik level editor$' 2>/dev/null | head -1)
+    window=$(xdotool search --pid "$game_pid" --name ' - Zabrik level editor$' 2>/dev/null | head -1)
     i=$((i + 1))
   done
   [ -n "$window" ] || fail "no editor window: $(cat "$out.err")"
@@ -64,6 +64,16 @@ expect_said_again() {
   while [ "$(grep -c "$1" "$out")" -lt "${2:-2}" ]; do
     i=$((i + 1))
     [ $i -lt 50 ] || fail "the editor did not say '$1' again; it said: $(tail -5 "$out")"
+    sleep 0.1
+  done
+}
+
+# Waits until the window's title is $1.
+expect_title() {
+  i=0
+  while [ "$(xdotool getwindowname "$window")" != "$1" ]; do
+    i=$((i + 1))
+    [ $i -lt 50 ] || fail "the title is '$(xdotool getwindowname "$window")', not '$1'"
     sleep 0.1
   done
 }
@@ -124,10 +134,13 @@ floor_start_boots_exit() {
 # 1. A new level, drawn with the mouse: the file, the pack and the proof.
 open_editor new.lvl
 expect_said "checker: no start"
+expect_title "new.lvl - Zabrik level editor"
 floor_start_boots_exit
 expect_said "checker: the level is sound"
+expect_title "new.lvl* - Zabrik level editor"
 xdotool key ctrl+s
 expect_said "saved new.lvl"
+expect_title "new.lvl - Zabrik level editor"
 cmp new.lvl "$expected" || fail "new.lvl differs from $expected: $(diff new.lvl "$expected")"
 "$zb_levels" compile "$work/one.zb" new.lvl || fail "zb_levels does not compile new.lvl"
 xdotool key F5
@@ -232,8 +245,8 @@ open_editor closed.lvl
 "$close_window" --id "$window" || fail "cannot send the close request"
 expect_left "a close with nothing unsaved"
 open_editor closed.lvl
-xdotool key bracketright space k
-expect_said "no play to keep"
+xdotool key bracketright space
+expect_title "closed.lvl* - Zabrik level editor"
 "$close_window" --id "$window" || fail "cannot send the close request"
 expect_said "unsaved changes: closing the window again within 3 s leaves them in closed.lvl~"
 kill -0 "$game_pid" 2>/dev/null || fail "the first close left: $(cat "$out.err")"

@@ -194,6 +194,15 @@ TEST(EditorWindow, AClosedWindowAsksFirstAndTheSecondCloseKeepsTheChanges) {
     EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
 }
 
+TEST(EditorWindow, TheTitleNamesTheLevelAndMarksUnsavedChanges) {
+    EditorFolder folder;
+    EditSession s(LevelDocument::blank(folder.path("castle.lvl")));
+    EXPECT_EQ(folder.run(s, "", 5).title, "castle.lvl - Zabrik level editor");
+    paint(s, "boot", 4, 4);
+    EXPECT_EQ(folder.run(s, "", 5).title, "castle.lvl* - Zabrik level editor");
+    EXPECT_EQ(folder.run(s, ctrl_key(5, "S"), 20).title, "castle.lvl - Zabrik level editor");
+}
+
 TEST(EditorWindow, ARefusedSaveKeepsTheWorkSaysWhyInFullAndSaveAsGoesElsewhere) {
     EditorFolder folder;
     ScopedEnv state("XDG_STATE_HOME", folder.path("state"));
