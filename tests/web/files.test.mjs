@@ -17,6 +17,18 @@ function last_tick(keys) {
   return Math.max(0, ...keys.split("\n").filter((l) => /^\d/.test(l)).map((l) => parseInt(l)));
 }
 
+// The first shipped level alone as a pack, first.zb in `folder`, with its proof as first.keys.
+function first_level_pack(folder) {
+  const level = readdirSync(path.join(web.source_root, "data/levels"))
+    .filter((n) => n.endsWith(".lvl")).sort()[0];
+  const pack = path.join(folder, "first.zb");
+  execFileSync(path.join(web.run_dir, "../tools/levels/zb_levels"),
+    ["compile", pack, path.join(web.source_root, "data/levels", level)]);
+  const keys = readFileSync(path.join(proofs, "level_01.keys"), "utf8");
+  writeFileSync(path.join(folder, "first.keys"), keys);
+  return { pack, keys_file: path.join(folder, "first.keys"), keys };
+}
+
 function same_site_only(context, page) {
   const foreign = page.requests.filter((url) => !url.startsWith(context.origin) &&
     !url.startsWith("data:") && !url.startsWith("blob:"));
@@ -36,13 +48,7 @@ describe("the page's files", { skip: skip ?? false }, () => {
     async () => {
       const folder = web.temp_folder("pack");
       try {
-        const level = readdirSync(path.join(web.source_root, "data/levels"))
-          .filter((n) => n.endsWith(".lvl")).sort()[0];
-        const pack = path.join(folder, "first.zb");
-        execFileSync(path.join(web.run_dir, "../tools/levels/zb_levels"),
-          ["compile", pack, path.join(web.source_root, "data/levels", level)]);
-        const keys = readFileSync(path.join(proofs, "level_01.keys"), "utf8");
-        writeFileSync(path.join(folder, "first.keys"), keys);
+        const { pack, keys } = first_level_pack(folder);
         const ticks = last_tick(keys) + 1;
         const native = await web.native_run(["--clock-start", "0", "--ticks", String(ticks),
           "--levels", pack], keys);
@@ -58,6 +64,59 @@ describe("the page's files", { skip: skip ?? false }, () => {
         assert.deepEqual(page.problems, []);
         same_site_only(context, page);
         await page.close();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    });
+
+  // Dropped as a player drops files from a file manager (the browser's own drag input), on the
+  // page's virtual clock: what counts here is the pack the game gets.
+  test("a pack dropped on the page plays as zabrik --levels does", { timeout: 90000 },
+    async () => {
+      const folder = web.temp_folder("pack");
+      try {
+        const { pack, keys_file, keys } = first_level_pack(folder);
+        const damaged = path.join(folder, "damaged.zb");
+        const bytes = readFileSync(pack);
+        writeFileSync(damaged, bytes.subarray(0, bytes.length >> 1));
+        const ticks = last_tick(keys) + 40;
+        const cases = [
+          { what: "a pack with its keys", files: [pack, keys_file], keys, ends: /Exiting to DOS/ },
+          { what: "a pack alone", files: [pack], keys: null, ends: /^$/ }, // at the title still
+          { what: "a damaged pack", files: [damaged, keys_file], keys, ends: /An error has occured/ },
+          { what: "keys alone", files: [keys_file], why: /^A level pack is a \.zb file/ },
+        ];
+        for (const c of cases) {
+          const page = await web.open_page(context,
+            `?headless=1&clock-start=0&trace=1&ticks=${ticks}`);
+          await web.ended(page);
+          const cdp = await page.createCDPSession();
+          const drag = { items: [], files: c.files, dragOperationsMask: 1 };
+          const drop = async () => {
+            for (const type of ["dragEnter", "dragOver", "drop"])
+              await cdp.send("Input.dispatchDragEvent", { type, x: 200, y: 150, data: drag });
+          };
+          if (c.why) {
+            await drop();
+            await page.waitForFunction(() => !document.getElementById("message").hidden);
+            assert.match(await page.$eval("#message", (e) => e.textContent), c.why, c.what);
+            assert.doesNotMatch(page.url(), /pack=opened/, c.what);
+          } else {
+            const native = await web.native_run(["--clock-start", "0", "--ticks", String(ticks),
+              "--levels", c.files[0]], c.keys);
+            assert.match(native.stdout, c.ends, c.what);
+            await Promise.all([page.waitForNavigation(), drop()]);
+            page.log.length = 0;
+            assert.equal(await web.ended(page), native.status, c.what);
+            assert.match(page.url(), /pack=opened/, c.what);
+            assert.equal(web.first_difference(web.trace_of(page), native.trace), null, c.what);
+            assert.equal(await page.evaluate(() => window.zabrikPage.output.join("\n")),
+              native.stdout.replace(/\n$/, ""), c.what);
+          }
+          assert.deepEqual(page.problems, [], c.what);
+          same_site_only(context, page);
+          await page.close();
+        }
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }
