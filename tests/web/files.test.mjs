@@ -138,11 +138,12 @@ describe("the page's files", { skip: skip ?? false }, () => {
     }
   });
 
-  // A copy of the page beside the built one, with its data package changed as each case says;
-  // the native game runs on the same change to its data folder.
+  // A copy of the page beside the built one, with its data package or program changed as each
+  // case says; the native game runs on the same change to its data folder.
   test("a damaged or missing data file ends as natively", { timeout: 120000 }, async () => {
     const script = readFileSync(path.join(web.page_dir, "zabrik.js"), "utf8");
     const data = readFileSync(path.join(web.page_dir, "zabrik.data"));
+    const wasm = readFileSync(path.join(web.page_dir, "zabrik.wasm"));
     // Where a file is in the package, from the loader's list in zabrik.js.
     const entry = (name) => {
       const m = script.match(new RegExp(`"filename":"([^"]*/${name.replace(".", "\\.")})",` +
@@ -157,23 +158,47 @@ describe("the page's files", { skip: skip ?? false }, () => {
     const cases = [
       {
         what: "a damaged picture", // the game's own error screen
-        page: { data: damaged, script },
+        page: { data: damaged, script, wasm },
         native: (dir) => writeFileSync(path.join(dir, "zbla.pix"), damaged.subarray(pix.start, pix.end)),
       },
       {
         what: "the levels left out of the package", // the game names what it looked for
-        page: { data, script: script.replace(`"${levels.path}"`, `"${levels.path}.gone"`) },
+        page: { data, script: script.replace(`"${levels.path}"`, `"${levels.path}.gone"`), wasm },
         native: (dir) => rmSync(path.join(dir, "levels.zb")),
         message: /^zabrik: cannot find levels\.zb; looked for:/,
         stderr: /^zabrik: cannot find levels\.zb; looked for:/,
       },
       {
         what: "no data package", // the page names it before the game can start
-        page: { data: null, script },
+        page: { data: null, script, wasm },
         native: (dir) => readdirSync(dir).forEach((name) => rmSync(path.join(dir, name))),
         message: /^Game data zabrik\.data cannot be read: HTTP 404/,
         stderr: /^zabrik: cannot find zbla\.pix/,
         logged: [/404/],
+      },
+      // The page's own program, which no native game lacks.
+      {
+        what: "no program",
+        page: { data, script, wasm: null },
+        message: /^The game's program zabrik\.wasm cannot be read: HTTP 404/,
+        logged: [/404/],
+      },
+      {
+        what: "a program served as plain bytes", // compiled once it is all there, and plays
+        page: { data, script, wasm },
+        native: () => {},
+        query: "?headless=1&clock-start=0&ticks=100",
+        async setup(page) {
+          await page.setRequestInterception(true);
+          page.on("request", (r) => (r.url().endsWith("/zabrik.wasm") ?
+            r.respond({ status: 200, contentType: "application/octet-stream", body: wasm }) :
+            r.continue()));
+        },
+      },
+      {
+        what: "a damaged program",
+        page: { data, script, wasm: wasm.subarray(0, wasm.length >> 1) },
+        message: /^The game's program zabrik\.wasm cannot be started: WebAssembly\.instantiate/,
       },
     ];
     const folder = web.temp_folder("page");
@@ -181,26 +206,33 @@ describe("the page's files", { skip: skip ?? false }, () => {
     try {
       const origin = `http://127.0.0.1:${server.address().port}`;
       for (const name of readdirSync(web.page_dir))
-        if (name !== "zabrik.data" && name !== "zabrik.js")
+        if (!["zabrik.data", "zabrik.js", "zabrik.wasm"].includes(name))
           symlinkSync(path.join(web.page_dir, name), path.join(folder, name));
       for (const c of cases) {
-        rmSync(path.join(folder, "zabrik.data"), { force: true });
-        if (c.page.data) writeFileSync(path.join(folder, "zabrik.data"), c.page.data);
-        writeFileSync(path.join(folder, "zabrik.js"), c.page.script);
-        const native_dir = web.temp_folder("native-data");
-        for (const name of ["zbla.pix", "pal.stp", "levels.zb"])
-          copyFileSync(path.join(web.run_dir, name), path.join(native_dir, name));
-        copyFileSync(path.join(web.source_root, "data/setup.zb"), path.join(native_dir, "setup.zb"));
-        c.native(native_dir);
-        const native = await web.native_run_in(native_dir, ["--clock-start", "0", "--ticks", "100"]);
-        const page = await web.open_page({ ...context, origin }, "?clock-start=0&ticks=100");
+        for (const [name, bytes] of [["zabrik.data", c.page.data], ["zabrik.js", c.page.script],
+          ["zabrik.wasm", c.page.wasm]]) {
+          rmSync(path.join(folder, name), { force: true });
+          if (bytes) writeFileSync(path.join(folder, name), bytes);
+        }
+        let native = { status: 1, stdout: "", stderr: "" };
+        if (c.native) {
+          const native_dir = web.temp_folder("native-data");
+          for (const name of ["zbla.pix", "pal.stp", "levels.zb"])
+            copyFileSync(path.join(web.run_dir, name), path.join(native_dir, name));
+          copyFileSync(path.join(web.source_root, "data/setup.zb"),
+            path.join(native_dir, "setup.zb"));
+          c.native(native_dir);
+          native = await web.native_run_in(native_dir, ["--clock-start", "0", "--ticks", "100"]);
+        }
+        const page = await web.open_page({ ...context, origin },
+          c.query ?? "?clock-start=0&ticks=100", { setup: c.setup });
         assert.equal(await web.ended(page), native.status, c.what);
         const output = await page.evaluate(() => window.zabrikPage.output.join("\n"));
         assert.equal(output, native.stdout.replace(/\n$/, ""), c.what);
         const message = await page.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
         if (c.message) {
           assert.match(message, c.message, c.what);
-          assert.match(native.stderr, c.stderr, c.what);
+          if (c.stderr) assert.match(native.stderr, c.stderr, c.what);
         } else {
           assert.equal(message, "", c.what);
           assert.equal(await page.$eval("#ended", (e) => e.hidden), false, c.what);

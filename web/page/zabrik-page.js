@@ -452,7 +452,7 @@
     return url;
   }
 
-  async function fetch_file(what, text) {
+  async function fetch_response(what, text) {
     let response;
     try {
       response = await fetch(same_origin_url(text));
@@ -461,7 +461,26 @@
     }
     if (!response.ok)
       throw new Error(`${what} ${text} cannot be read: HTTP ${response.status} ${response.statusText}`);
-    return new Uint8Array(await response.arrayBuffer());
+    return response;
+  }
+
+  async function fetch_file(what, text) {
+    return new Uint8Array(await (await fetch_response(what, text)).arrayBuffer());
+  }
+
+  // Compiled as it downloads, where the server calls it application/wasm.
+  async function instantiate(program, imports) {
+    const response = await program;
+    try {
+      try {
+        return await WebAssembly.instantiateStreaming(response.clone(), imports);
+      } catch (error) {
+        if (!(error instanceof TypeError)) throw error;
+        return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      }
+    } catch (error) {
+      throw new Error(`The game's program zabrik.wasm cannot be started: ${error.message}`);
+    }
   }
 
   // Options with the native names; the files they name are fetched from this site first.
@@ -539,9 +558,16 @@
   };
   window.zabrikBridge = bridge;
 
+  function cannot_start(error) {
+    show_message(error.message);
+    page.exitStatus = 1;
+  }
+
   async function start() {
-    // The data package is fetched here rather than by emscripten's loader, which fails with
-    // no word to the player when it cannot have it.
+    // The program and the data are fetched here rather than by emscripten's loader, which
+    // fails with no word to the player when it cannot have them.
+    const program = fetch_response("The game's program", "zabrik.wasm");
+    program.catch(() => {}); // told once the game would start
     const data = fetch_file("Game data", "zabrik.data").then((bytes) => ({ bytes }),
       (error) => ({ error }));
     const files = {};
@@ -555,8 +581,7 @@
     }
     const { bytes, error } = await data;
     if (error) {
-      show_message(error.message);
-      page.exitStatus = 1;
+      cannot_start(error);
       return;
     }
     const stderr = [];
@@ -564,6 +589,11 @@
       arguments: args,
       zabrik: bridge,
       getPreloadedPackage: () => bytes.buffer,
+      instantiateWasm(imports, receive) {
+        instantiate(program, imports).then((made) => receive(made.instance, made.module),
+          cannot_start);
+        return {};
+      },
       print: (line) => {
         page.output.push(line);
         console.log(line);
