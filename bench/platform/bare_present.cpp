@@ -1,9 +1,11 @@
-// The baseline of the frame-loop benchmark: a bare SDL loop that only uploads and presents a
-// changing 320 x 200 frame, at the clock's rate, into a window of the game's default size.
-//   bare_present SECONDS
+// The baseline of the frame-loop benchmark: a bare SDL loop, as a minimal port would write it,
+// that uploads a changing 320 x 200 frame to a streaming texture and presents it at the
+// clock's rate in a window of the game's default size, with the renderer SDL chooses.
+//   bare_present SECONDS [RENDERER_FILE]   (the renderer's name is written to the file)
 #include <SDL.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,13 +15,6 @@
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::stod(argv[1]) : 10;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // The same renderer as the window device.
-    // A 320 x 200 picture needs no GPU: SDL's own renderer into a shared-memory window keeps
-    // the run small (no GL driver loaded) and works on any display. The environment may
-    // still choose another (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION).
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     const zb::ViewRect size = zb::window_for_scale(3, true);
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -28,6 +23,11 @@ int main(int argc, char** argv) {
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, 320, 200);
     if (!texture) return 1;
+    if (argc > 2) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        std::ofstream(argv[2]) << (info.name ? info.name : "?") << '\n';
+    }
     std::vector<uint32_t> pixels(320 * 200, 0xFFFF0000u);
     const auto start = std::chrono::steady_clock::now();
     for (int64_t step = 1;; ++step) {

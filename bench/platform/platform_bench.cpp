@@ -57,13 +57,23 @@ double finish(Child c) {
     return usage.ru_maxrss / 1024.0;
 }
 
-// CPU seconds the process has used so far: the scheduler's count in nanoseconds where the
-// system keeps one (all threads), else user + system time in clock ticks.
+// CPU seconds the process has used so far, all its threads (a GL driver draws in its own):
+// the scheduler's counts in nanoseconds where the system keeps them, else user + system time
+// in clock ticks.
 double cpu_seconds(pid_t pid) {
-    double ns = 0;
-    if (std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat"); sched >> ns)
-        return ns / 1e9;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    double total = 0;
+    bool counted = false;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
+        double ns = 0;
+        if (std::ifstream sched(task.path() / "schedstat"); sched >> ns) {
+            total += ns / 1e9;
+            counted = true;
+        }
+    }
+    if (counted) return total;
+    std::ifstream in(proc + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     const auto close = text.rfind(')');
     if (close == std::string::npos) return 0;
@@ -176,11 +186,17 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove(times);
 
-    Child base = start({bare, "18"}, display);
+    const std::string renderer_file =
+        (std::filesystem::temp_directory_path() / "zb-bench-renderer").string();
+    Child base = start({bare, "18", renderer_file}, display);
     std::this_thread::sleep_for(Seconds(1.5));
     const double bare_cpu = cpu_share(base.pid, 15);
     finish(base);
-    line("bare upload-and-present loop, same size/rate", bare_cpu, "%", "baseline");
+    std::string renderer;
+    std::getline(std::ifstream(renderer_file), renderer);
+    std::filesystem::remove(renderer_file);
+    const std::string bare_what = "bare SDL present loop (" + renderer + "), same size/rate";
+    line(bare_what.c_str(), bare_cpu, "%", "baseline");
     for (const auto& [mode, loop] : loops) {
         std::string what = "window: CPU of the frame loop, " + mode;
         line(what.c_str(), loop, "%", "");
