@@ -86,6 +86,8 @@ class SdlDevice : public Device {
 
   private:
     void handle(Platform& platform, const SDL_Event& event);
+    // `first`, if any, and all that SDL has queued since, as one batch.
+    void take_events(Platform& platform, const SDL_Event* first);
     void on_key(Platform& platform, const SDL_KeyboardEvent& key);
     // A press or release of a PC key from any source: the game sees the key go down with the
     // first source that holds it and up with the last.
@@ -520,14 +522,21 @@ void SdlDevice::catch_up(Platform& platform) {
     keys_.catch_up(platform, harness_, real_step(), served_step_);
 }
 
-void SdlDevice::poll_input(Platform& platform) {
+void SdlDevice::take_events(Platform& platform, const SDL_Event* first) {
+    if (first) handle(platform, *first);
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(platform, event);
     gamepads_->settle();
     if (quit_) throw QuitRequested{};
+}
+
+void SdlDevice::poll_input(Platform& platform) {
+    take_events(platform, nullptr);
     if (real_step() > served_step_) catch_up(platform);
 }
 
+// Each look at SDL's queue reads the display's connection and the pads' hot-plug watch: the
+// wait looks only when SDL's own wait, which sleeps on them, has found something.
 void SdlDevice::wait(Platform& platform, WaitKind) {
     if (!waited_) {
         waited_ = true;
@@ -536,17 +545,14 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
     const int64_t target = served_step_ + 1;
     const auto until_step = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(steps_to_seconds(target)));
+    SDL_Event event;
     for (;;) {
         present(platform);
         restore_title();
         update_pointer();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(platform, event);
-        gamepads_->settle();
-        if (quit_) throw QuitRequested{};
         if (paused()) {
             // The clock stands: wake for input, and now and then for the messages.
-            if (SDL_WaitEventTimeout(&event, 250)) handle(platform, event);
+            if (SDL_WaitEventTimeout(&event, 250)) take_events(platform, &event);
             continue;
         }
         const auto left = start_ + held_ + until_step - Clock::now();  // held time moves it on
@@ -555,7 +561,7 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
         // so that every frame lasts a clock step, not a step and a rounded millisecond.
         const int ms = int(std::chrono::floor<std::chrono::milliseconds>(left).count());
         if (ms > 0) {
-            if (SDL_WaitEventTimeout(&event, ms)) handle(platform, event);
+            if (SDL_WaitEventTimeout(&event, ms)) take_events(platform, &event);
         } else {
             std::this_thread::sleep_for(left);  // what comes meanwhile, the next poll takes
             break;
