@@ -158,7 +158,7 @@ class SdlDevice : public Device {
     std::vector<uint32_t> argb_;  // 320 x 200, or 640 x 200 for the 80 x 25 text screen
     std::array<uint8_t, kScreenWidth * kScreenHeight> shown_screen_{};
     std::array<uint32_t, 256> colours_{};
-    std::vector<bool> changed_rows_ = std::vector<bool>(kScreenHeight, true);
+    std::vector<RowSpan> changed_rows_ = std::vector<RowSpan>(kScreenHeight);
     std::vector<uint8_t> text_pixels_;
 };
 
@@ -247,8 +247,8 @@ bool SdlDevice::open(const Options& options, std::string& error) {
     return true;
 }
 
-// Only the rows that changed are turned into colours and shown again: a frame of play moves
-// a figure, not the whole picture.
+// Only the part of each row that changed is shown again: a frame of play moves a figure, not
+// the whole picture.
 void SdlDevice::present(const Platform& platform) {
     const bool text_mode = platform.in_text_mode();
     if (overlay_->update(Clock::now())) dirty_ = true;
@@ -263,7 +263,7 @@ void SdlDevice::present(const Platform& platform) {
         const uint32_t* palette = Platform::text_palette();
         for (std::size_t i = 0; i < text_pixels_.size(); ++i)
             argb_[i] = to_argb(palette[text_pixels_[i]]);
-        changed_rows_.assign(kScreenHeight, true);
+        changed_rows_.assign(kScreenHeight, RowSpan{0, width});
     } else {
         // A colour that changed changes the rows that show it (play fades one every frame).
         std::array<bool, 256> recoloured{};
@@ -280,10 +280,16 @@ void SdlDevice::present(const Platform& platform) {
             bool changed = whole || std::memcmp(&shown_screen_[at], screen + at, kScreenWidth);
             for (std::size_t i = at; !changed && any_recoloured && i < at + kScreenWidth; ++i)
                 changed = recoloured[screen[i]];
-            changed_rows_[std::size_t(row)] = changed;
+            RowSpan& span = changed_rows_[std::size_t(row)];
+            span = {kScreenWidth, 0};
             if (!changed) continue;
             std::memcpy(&shown_screen_[at], screen + at, kScreenWidth);
-            for (std::size_t i = at; i < at + kScreenWidth; ++i) argb_[i] = colours_[screen[i]];
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const uint32_t colour = colours_[screen[at + std::size_t(x)]];
+                if (colour == argb_[at + std::size_t(x)]) continue;
+                argb_[at + std::size_t(x)] = colour;
+                span = {std::min(span.from, x), x + 1};
+            }
         }
     }
     if (!picture_->show(argb_, width, changed_rows_, *overlay_, whole)) return;

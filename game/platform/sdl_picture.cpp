@@ -41,32 +41,42 @@ std::vector<WindowPicture::Tap> WindowPicture::taps(int out, int in) const {
     return t;
 }
 
-void WindowPicture::scale_row(int row) {
+RowSpan WindowPicture::columns_of(const RowSpan& span) const {
+    if (span.empty()) return {};
+    // Both taps move right with the column: the columns that reach into the span are a run.
+    const auto from = std::partition_point(across_.begin(), across_.end(),
+                                           [&](const Tap& t) { return t.second < span.from; });
+    const auto to =
+        std::partition_point(from, across_.end(), [&](const Tap& t) { return t.first < span.to; });
+    return {int(from - across_.begin()), int(to - across_.begin())};
+}
+
+void WindowPicture::scale_row(int row, const RowSpan& columns) {
     const uint32_t* in = source_ + std::size_t(row) * source_w_;
     uint32_t* out = &widened_[std::size_t(row) * view_.width];
-    for (int x = 0; x < view_.width; ++x) {
+    for (int x = columns.from; x < columns.to; ++x) {
         const Tap& t = across_[std::size_t(x)];
         out[x] = mix(in[t.first], in[t.second], t.weight);
     }
 }
 
-// Screen rows `from` to `to` of the frame into the window's surface, as one rectangle.
-void WindowPicture::push(int from, int to, std::vector<SDL_Rect>& rects) {
-    if (from >= to) return;
-    const SDL_Rect r{0, from, out_w_, to - from};
-    if (frame_.empty()) {
-        rects.push_back(r);  // drawn in the surface itself
-        return;
+// A rectangle of the frame into the window's surface.
+void WindowPicture::push(const SDL_Rect& r, std::vector<SDL_Rect>& rects) {
+    if (r.w <= 0 || r.h <= 0) return;
+    if (!frame_.empty()) {
+        const int bytes = surface_->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
+                          &frame_[std::size_t(r.y) * out_w_ + std::size_t(r.x)], out_w_ * 4,
+                          surface_->format->format,
+                          static_cast<uint8_t*>(surface_->pixels) +
+                              std::size_t(r.y) * surface_->pitch + std::size_t(r.x) * bytes,
+                          surface_->pitch);
     }
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, &frame_[std::size_t(from) * out_w_],
-                      out_w_ * 4, surface_->format->format,
-                      static_cast<uint8_t*>(surface_->pixels) + std::size_t(from) * surface_->pitch,
-                      surface_->pitch);
-    rects.push_back(r);
+    rects.push_back(r);  // else drawn in the surface itself
 }
 
 bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
-                         const std::vector<bool>& changed, Overlay& overlay, bool whole) {
+                         const std::vector<RowSpan>& changed, Overlay& overlay, bool whole) {
     // A window whose size changed has a new surface; asked for every time, since without a
     // window manager nothing may have acted on a change that was asked for.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -82,7 +92,7 @@ bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
         across_ = taps(view_.width, width);
         down_ = taps(view_.height, kScreenHeight);
         // A surface of 32-bit pixels laid out as 0x..RRGGBB is drawn in directly; any other
-        // through a frame of its own, converted row by row.
+        // through a frame of its own, converted rectangle by rectangle.
         const uint32_t format = surface->format->format;
         if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
             !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0) {
@@ -98,37 +108,60 @@ bool WindowPicture::show(const std::vector<uint32_t>& source, int width,
         whole = true;
     }
     source_ = source.data();
-    row_changed_.assign(kScreenHeight, whole);
-    for (int row = 0; row < kScreenHeight && !whole; ++row)
-        row_changed_[std::size_t(row)] = changed[std::size_t(row)];
-    for (int row = 0; row < kScreenHeight; ++row)
-        if (row_changed_[std::size_t(row)]) scale_row(row);
+    columns_.assign(kScreenHeight, whole ? RowSpan{0, view_.width} : RowSpan{});
+    for (int row = 0; row < kScreenHeight; ++row) {
+        RowSpan& columns = columns_[std::size_t(row)];
+        if (!whole) columns = columns_of(changed[std::size_t(row)]);
+        scale_row(row, columns);
+    }
 
-    // The screen rows whose picture rows changed, in runs.
+    // The screen rows whose picture rows changed, in runs, each pushed as the box around the
+    // columns that changed in it. The band is darkened as it is painted: its rows are drawn
+    // whole.
     std::vector<SDL_Rect> rects;
     if (whole)
         for (int y = 0; y < out_h_; ++y)
             std::fill_n(pixels_ + std::size_t(y) * stride_, out_w_, 0xFF000000u);
+    const int band = overlay.empty() ? 0 : overlay.height(view_);
     int run_from = -1;
+    RowSpan run{view_.width, 0};
     for (int y = 0; y <= view_.height; ++y) {
-        const bool redo = y < view_.height && (row_changed_[std::size_t(down_[y].first)] ||
-                                               row_changed_[std::size_t(down_[y].second)]);
-        if (redo) {
+        RowSpan columns;
+        if (y < view_.height) {
             const Tap& t = down_[std::size_t(y)];
-            const uint32_t* a = &widened_[std::size_t(t.first) * view_.width];
-            const uint32_t* b = &widened_[std::size_t(t.second) * view_.width];
-            uint32_t* out = pixels_ + std::size_t(view_.y + y) * stride_ + view_.x;
-            if (t.weight == 0)
-                std::memcpy(out, a, std::size_t(view_.width) * 4);
+            const RowSpan& a = columns_[std::size_t(t.first)];
+            const RowSpan& b = columns_[std::size_t(t.second)];
+            if (a.empty())
+                columns = b;
+            else if (b.empty())
+                columns = a;
             else
-                for (int x = 0; x < view_.width; ++x) out[x] = mix(a[x], b[x], t.weight);
+                columns = {std::min(a.from, b.from), std::max(a.to, b.to)};
+            if (!columns.empty() && y < band) columns = {0, view_.width};
+        }
+        if (!columns.empty()) {
+            const Tap& t = down_[std::size_t(y)];
+            const std::size_t from = std::size_t(columns.from);
+            const uint32_t* a = &widened_[std::size_t(t.first) * view_.width + from];
+            const uint32_t* b = &widened_[std::size_t(t.second) * view_.width + from];
+            uint32_t* out = pixels_ + std::size_t(view_.y + y) * stride_ + view_.x + from;
+            const int n = columns.to - columns.from;
+            if (t.weight == 0)
+                std::memcpy(out, a, std::size_t(n) * 4);
+            else
+                for (int x = 0; x < n; ++x) out[x] = mix(a[x], b[x], t.weight);
             if (run_from < 0) run_from = y;
+            run = {std::min(run.from, columns.from), std::max(run.to, columns.to)};
             continue;
         }
         if (run_from < 0) continue;
         overlay.paint(pixels_, stride_, view_, view_.y + run_from, view_.y + y);
-        push(whole ? 0 : view_.y + run_from, whole ? out_h_ : view_.y + y, rects);
+        if (whole)
+            push({0, 0, out_w_, out_h_}, rects);
+        else
+            push({view_.x + run.from, view_.y + run_from, run.to - run.from, y - run_from}, rects);
         run_from = -1;
+        run = {view_.width, 0};
     }
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     return true;

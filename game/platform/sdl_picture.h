@@ -1,7 +1,7 @@
 // The picture in the window without a renderer: scaled on the CPU into a frame of the
-// window's size as the scaling mode asks, where only the picture rows that changed since the
-// last frame are scaled again, and only the screen rows they cover are pushed to the window.
-// A frame that moves a figure costs the rows the figure moved through.
+// window's size as the scaling mode asks, where only the part of each picture row that
+// changed since the last frame is scaled again, and only the screen pixels it covers are
+// pushed to the window. A frame that moves a figure costs about the figure's box.
 #pragma once
 
 #include <SDL.h>
@@ -14,15 +14,21 @@
 
 namespace zb {
 
+// The pixels of one picture row that changed, from `from` up to `to`; none where they meet.
+struct RowSpan {
+    int from = 0, to = 0;
+    bool empty() const { return from >= to; }
+};
+
 class WindowPicture {
   public:
     WindowPicture(SDL_Window* window, bool aspect, Scaling scaling)
         : window_(window), aspect_(aspect), scaling_(scaling) {}
 
     // Shows `source`, `width` x 200 pixels of 0xAARRGGBB, with `overlay` over its top: the
-    // rows `changed` marks, or with `whole` every row (the window was exposed, the overlay
-    // changed). False where the window has no surface to draw in.
-    bool show(const std::vector<uint32_t>& source, int width, const std::vector<bool>& changed,
+    // parts of rows `changed` gives, or with `whole` all of it (the window was exposed, the
+    // overlay changed). False where the window has no surface to draw in.
+    bool show(const std::vector<uint32_t>& source, int width, const std::vector<RowSpan>& changed,
               Overlay& overlay, bool whole);
 
   private:
@@ -32,8 +38,10 @@ class WindowPicture {
         uint32_t weight;
     };
     std::vector<Tap> taps(int out, int in) const;
-    void scale_row(int row);
-    void push(int from, int to, std::vector<SDL_Rect>& rects);
+    // The view's columns that show any of the picture's columns in `span`.
+    RowSpan columns_of(const RowSpan& span) const;
+    void scale_row(int row, const RowSpan& columns);
+    void push(const SDL_Rect& r, std::vector<SDL_Rect>& rects);
 
     SDL_Window* window_;
     bool aspect_;
@@ -47,7 +55,7 @@ class WindowPicture {
     std::vector<uint32_t> frame_;       // the window's pixels, 0xAARRGGBB, for other surfaces
     uint32_t* pixels_ = nullptr;        // where the picture is drawn: the surface or frame_
     int stride_ = 0;                    // pixels a row there
-    std::vector<bool> row_changed_;     // per source row, in this frame
+    std::vector<RowSpan> columns_;      // per source row, the view's columns to draw again
 };
 
 }  // namespace zb
