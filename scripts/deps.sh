@@ -10,7 +10,7 @@ libtomlplusplus-dev libsystemd-dev timgm6mb-soundfont console-setup-linux help2m
 # package (systemd for systemd-socket-activate, util-linux for setpriv). help2man (the man
 # pages) and dpkg-dev (the hardening flags, the package) belong to every build.
 test_pkgs="libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick openbox \
-openttd-openmsx clang-format clang libclang-rt-14-dev man-db desktop-file-utils \
+libxfixes-dev openttd-openmsx clang-format clang libclang-rt-14-dev man-db desktop-file-utils \
 appstream lintian systemd util-linux bash-completion"
 # The page (the `web` target, ./play.sh --web) and its tests in headless Chromium; npm installs
 # the test driver from package-lock.json.

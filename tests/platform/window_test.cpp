@@ -709,4 +709,41 @@ TEST(Window, LosingTheFocusPausesTheGameWithAKeyHeld) {
     EXPECT_EQ(keys.rfind("down Right,up Right,down Right,up Right,", 0), 0u) << keys;
 }
 
+// The pointer gets out of the way: over a still picture after a second, at once in
+// fullscreen however it moves, and it is back when it moves in the window again.
+TEST(Window, ThePointerHidesOverAStillPictureAndInFullscreen) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    const std::string env = x.env();
+    if (trimmed(capture(env + CURSOR_PROBE)) != "shown") GTEST_SKIP() << "no XFIXES here";
+    ProbeWindow window(x, "");
+    ASSERT_TRUE(window.opened()) << "the window did not appear";
+    const zb::ViewRect inside = window.geometry();
+    int moves = 0;
+    auto move = [&] {  // somewhere else over the picture each time
+        ++moves;
+        capture(env + "xdotool mousemove " + std::to_string(inside.x + 100 + moves % 2 * 40) + " " +
+                std::to_string(inside.y + 100));
+    };
+    // Looks at the pointer, moving it first where `moving`, until it is `look`.
+    auto becomes = [&](const std::string& look, bool moving, double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            if (moving) move();
+            if (trimmed(capture(env + CURSOR_PROBE)) == look) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    };
+    move();
+    EXPECT_TRUE(becomes("blank", false, 5)) << "still over the picture, the pointer stays";
+    EXPECT_TRUE(becomes("shown", true, 3)) << "moved, the pointer does not come back";
+    window.keys("alt+Return");
+    EXPECT_TRUE(becomes("blank", true, 5)) << "in fullscreen the pointer shows as it moves";
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(becomes("shown", true, 0)) << "move " << i;
+    window.keys("alt+Return");
+    EXPECT_TRUE(becomes("shown", true, 5)) << "back in the window the pointer stays hidden";
+}
+
 }  // namespace
