@@ -6,14 +6,12 @@
 #include <iostream>
 #include <optional>
 
-#include "common/data_path.h"
 #include "common/regular_file.h"
 #include "editor/edit_session.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_window.h"
 #include "editor/recent_files.h"
 #include "editor/unsaved_work.h"
-#include "game/file_names.h"
 #include "game/platform/device.h"
 #include "game/platform/failure.h"
 #include "game/platform/harness.h"
@@ -21,6 +19,7 @@
 #include "game/platform/sdl_device.h"
 #include "game/platform/settings.h"
 #include "game/platform/view_fit.h"
+#include "tools/solver/pack_proof.h"
 
 #ifndef ZB_VERSION
 #define ZB_VERSION "unknown"
@@ -71,11 +70,6 @@ int cannot(const std::string& what, const std::error_code& ec) {
 int wrong(const std::string& problem) {
     std::cerr << "zabrik-edit: " << problem << " (see zabrik-edit --help)\n";
     return 2;
-}
-
-bool has_data(const fs::path& dir) {
-    std::error_code ec;
-    return fs::exists(dir / zb::kPictureFile, ec) && fs::exists(dir / zb::kPaletteFile, ec);
 }
 
 }  // namespace
@@ -171,15 +165,8 @@ int main(int argc, char** argv) {
 
     // The game's data as the game finds it: the current folder, then the data folders. The
     // editor works in that folder, so the runs of the game it makes find everything.
-    fs::path data;
-    std::vector<std::string> places = {fs::current_path().string()};
-    for (const std::string& folder : data_folders(data_dir)) places.push_back(folder);
-    for (const std::string& place : places) {
-        if (has_data(place)) {
-            data = place;
-            break;
-        }
-    }
+    const std::vector<std::string> places = solver::game_data_places(data_dir);
+    const fs::path data = solver::game_data_folder(places);
     if (data.empty()) {
         std::cerr << "zabrik-edit: no game data (zbla.pix, pal.stp) in";
         for (const std::string& place : places) std::cerr << ' ' << place;

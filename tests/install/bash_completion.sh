@@ -1,5 +1,5 @@
 #!/bin/bash
-# The bash completion of the four programs, as bash-completion loads it: options from the
+# The bash completion of the programs, as bash-completion loads it: options from the
 # programs' own --help, the values an option takes, and music's /KEYWORD options.
 # Usage: bash_completion.sh COMPLETION_FOLDER RUN_DIR. Skips (77) without bash-completion.
 set -u
@@ -48,6 +48,9 @@ expect sbsim "--foreground --fm-emulator" start --f
 expect sbsim "midi midi-buffer" start --without m
 expect sbsim "nuked fast" start --fm-emulator ""
 expect sbsim - stop --f
+expect zb_levels "compile check" ""
+expect zb_levels "--help --version" --
+expect zb_levels - check out.zb ""
 expect music "/PLAY: /PAUSE" /P
 expect music "/MIDIFMT:" /MID
 [ "$failed" -eq 0 ] || exit 1

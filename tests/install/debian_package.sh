@@ -14,6 +14,8 @@ ddeb=$(ls "$scratch"/package/zabrik-dbgsym_*.ddeb) || fail "no -dbgsym package"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
 for path in ./usr/games/zabrik ./usr/games/music ./usr/games/sbsim ./usr/games/zabrik-edit \
+    ./usr/games/zb_levels ./usr/share/man/man6/zb_levels.6.gz \
+    ./usr/share/bash-completion/completions/zb_levels \
     ./usr/share/zabrik/zbla.pix ./usr/share/zabrik/pal.stp ./usr/share/zabrik/levels.zb \
     ./usr/share/zabrik/setup.zb ./usr/share/zabrik/zabrik.cmf ./usr/share/zabrik/zabrik.mid \
     ./usr/share/zabrik/levels/01-first-steps.lvl ./usr/share/zabrik/levels/12-the-long-way.lvl \
@@ -37,7 +39,12 @@ for size in 16 32 48 64 128 256; do
     grep -qx "./usr/share/icons/hicolor/${size}x$size/apps/org.zabrik.Zabrik.png" \
         "$scratch/contents" || fail "the package lacks the $size pixel icon"
 done
-! grep -q 'test\|bench\|zb_' "$scratch/contents" || fail "tools or tests packaged"
+# The programs a player uses and nothing else: no build tool (zb_art, zb_preview...), test or
+# benchmark.
+[ "$(grep '^\./usr/games/.' "$scratch/contents" | sort | tr '\n' ' ')" = \
+    "./usr/games/music ./usr/games/sbsim ./usr/games/zabrik ./usr/games/zabrik-edit ./usr/games/zb_levels " ] ||
+    fail "the programs packaged: $(grep '^\./usr/games/.' "$scratch/contents" | tr '\n' ' ')"
+! grep -q 'test\|bench' "$scratch/contents" || fail "tests or benchmarks packaged"
 
 [ "$(dpkg-deb -f "$deb" Package)" = zabrik ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
@@ -93,11 +100,12 @@ enabled || fail "installed after a purge, sbsim.socket is not enabled"
 
 dpkg -x "$deb" "$scratch/root"
 completes_level "$scratch/root/usr/games/zabrik"
+levels_from_shipped_sources "$scratch/root/usr/games" "$scratch/root/usr/share/zabrik/levels"
 ! grep -rlq 'example\.org' "$scratch/root/usr/share" || fail "a placeholder address in the package"
 
 # Every program's debug symbols, under its build id.
 dpkg -x "$ddeb" "$scratch/dbgsym"
-for program in zabrik zabrik-edit music sbsim; do
+for program in zabrik zabrik-edit music sbsim zb_levels; do
     id=$(readelf -n "$scratch/root/usr/games/$program" | sed -n 's/.*Build ID: //p')
     [ -n "$id" ] || fail "$program has no build id"
     [ -s "$scratch/dbgsym/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" ] ||

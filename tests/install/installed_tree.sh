@@ -38,7 +38,7 @@ done
 # Every page has the sections a reader looks for, names no program the package lacks (the
 # build's own tools), and the game's page lists the playing keys.
 for page in man1/music.1.gz man1/sbsim.1.gz man6/zabrik.6.gz man6/zabrik-edit.6.gz \
-    man5/zabrik.toml.5.gz; do
+    man6/zb_levels.6.gz man5/zabrik.toml.5.gz; do
     file="$scratch/moved/share/man/$page"
     warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
@@ -53,7 +53,8 @@ for page in man1/music.1.gz man1/sbsim.1.gz man6/zabrik.6.gz man6/zabrik-edit.6.
     for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "SEE ALSO"; do
         grep -qx "$section" "$scratch/sections" || fail "$page has no $section section"
     done
-    ! zcat "$file" | grep -q 'zb_\|xdg-user-dir' || fail "$page names a program not installed"
+    ! zcat "$file" | grep -q 'zb_art\|zb_preview\|zb_solve\|_music\|xdg-user-dir' ||
+        fail "$page names a program not installed"
 done
 MANWIDTH=80 man -l "$scratch/moved/share/man/man6/zabrik.6.gz" 2>/dev/null |
     sed -n '/^KEYS/,/^[A-Z]/p' >"$scratch/keys"

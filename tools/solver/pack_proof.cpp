@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
+#include "common/data_path.h"
 #include "common/regular_file.h"
 #include "common/temp_file.h"
 #include "common/trace_object.h"
@@ -99,6 +101,23 @@ int64_t last_tick(const std::string& script) {
 }
 
 }  // namespace
+
+std::vector<std::string> game_data_places(const std::string& given) {
+    std::error_code ec;
+    std::vector<std::string> places = {std::filesystem::current_path(ec).string()};
+    for (const std::string& folder : data_folders(given)) places.push_back(folder);
+    return places;
+}
+
+std::string game_data_folder(const std::vector<std::string>& places) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const std::string& place : places)
+        if (fs::exists(fs::path(place) / kPictureFile, ec) &&
+            fs::exists(fs::path(place) / kPaletteFile, ec))
+            return place;
+    return "";
+}
 
 RouteSteps steps_of(const Route& route) {
     RouteSteps steps;

@@ -37,6 +37,12 @@ std::string level_proof_text(const Route& route, const std::string& heading);
 // False with "LINE: what" when the text is no level proof.
 bool parse_level_proof(const std::string& text, RouteSteps& steps, std::string& error);
 
+// Where the runs below can find the game's data: the current folder, then the data folders
+// (`given` first, as --data names it); the first place that has the picture and palette is
+// the folder to run them in ("" when none has).
+std::vector<std::string> game_data_places(const std::string& given);
+std::string game_data_folder(const std::vector<std::string>& places);
+
 // Runs the whole game headless from the current folder's data on `script`, with `pack` as
 // its levels (a tick limit of `limit`): the tick the first play frame of `level` starts in,
 // or -1 when the game never gets there.
