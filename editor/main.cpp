@@ -39,7 +39,8 @@ Options:
                          in FILE.keys (default: pack.zb beside the level)
       --data DIR         the folder with the game's data files, looked in after the current
                          folder and before the installed data
-      --scale N          window size in multiples of 320 x 200 (default 3)
+      --scale N          window size in multiples of 320 x 240 at 4:3, of 320 x 200
+                         with --no-aspect (default 3)
       --scaling MODE     sharp, integer or nearest, as in the game (default sharp)
       --display N        the display the window opens on, from 0
       --fullscreen       start in fullscreen (Alt+Enter switches)
