@@ -288,6 +288,24 @@ void EditorWindow::follow_search() {
     }
 }
 
+std::optional<PlayResult> EditorWindow::play_here(const std::string& refused,
+                                                  const PortRecord* route, RouteEnd end,
+                                                  std::optional<std::pair<int, int>> from) {
+    std::optional<PlayResult> outcome;
+    std::string failure;
+    try {
+        outcome = play_level(g_, session_.document().item(), route, end, from);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // The editor's picture and palette again, whatever the play left.
+    pf_.set_graphics_mode();
+    load_palette_file(g_);
+    pf_.set_palette(0, 0);
+    if (!outcome) say(refused + ": " + failure);
+    return outcome;
+}
+
 void EditorWindow::play(const PortRecord* route, const char* what, RouteEnd end) {
     for (const auto& p : session_.problems()) {
         if (p.unplayable) {
@@ -296,20 +314,9 @@ void EditorWindow::play(const PortRecord* route, const char* what, RouteEnd end)
         }
     }
     const std::string item = session_.document().item();
-    PlayResult outcome;
-    std::string failure;
-    try {
-        outcome = play_level(g_, item, route, end);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    pf_.set_graphics_mode();
-    load_palette_file(g_);
-    pf_.set_palette(0, 0);
-    if (!failure.empty()) {
-        say(std::string("no ") + what + ": " + failure);
-        return;
-    }
+    const std::optional<PlayResult> played = play_here(std::string("no ") + what, route, end);
+    if (!played) return;
+    const PlayResult& outcome = *played;
     if (!route) {
         last_play_ = outcome.record;
         last_play_item_ = item;
@@ -334,23 +341,11 @@ void EditorWindow::play_from_cursor() {
         return;
     }
     // No start is needed; a level the game cannot build fails below, and says so.
-    PlayResult outcome;
-    std::string failure;
-    try {
-        outcome = play_level(g_, session_.document().item(), nullptr, RouteEnd::Stops,
-                             std::make_pair(column, row));
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    pf_.set_graphics_mode();
-    load_palette_file(g_);
-    pf_.set_palette(0, 0);
-    if (!failure.empty()) {
-        say("no play from the cursor: " + failure);
-        return;
-    }
+    const std::optional<PlayResult> outcome =
+        play_here("no play from the cursor", nullptr, RouteEnd::Stops, std::make_pair(column, row));
+    if (!outcome) return;
     say(std::string("play from the cursor: ") +
-        (outcome.completed ? "completed in " : "ended after ") + std::to_string(outcome.frames) +
+        (outcome->completed ? "completed in " : "ended after ") + std::to_string(outcome->frames) +
         " frames (a try, never a proof)");
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/edit_session.h"
@@ -56,6 +58,11 @@ class EditorWindow {
     void show_sheet(std::vector<std::string> lines);
     void follow_search();
     void play(const PortRecord* route, const char* what, RouteEnd end = RouteEnd::Stops);
+    // The play in the window, the editor's screen back after it; nothing, with the failure
+    // said after `refused`, when it could not run.
+    std::optional<PlayResult> play_here(const std::string& refused, const PortRecord* route,
+                                        RouteEnd end,
+                                        std::optional<std::pair<int, int>> from = std::nullopt);
     void keep_play();
     void play_from_cursor();
     bool leave(const std::string& again);
