@@ -122,52 +122,27 @@ TEST(EditorWindow, F9RefusesALevelTheGameCannotStartAndTheEditorStays) {
     }
 }
 
-TEST(EditorWindow, OneF10NeverDropsChangesAndTheSecondKeepsThem) {
+TEST(EditorWindow, OneF10OrCloseNeverDropsChangesAndTheSecondKeepsThem) {
     struct Case {
         const char* what;
         const char* keys;
+        std::vector<int64_t> closes;  // of the window, as by its close button
         bool leaves;
+        const char* asks;
     };
+    const char* f10 = "unsaved changes: F10 again within 3 s";
+    const char* close = "unsaved changes: closing the window again within 3 s";
     const Case cases[] = {
-        {"twice within 3 seconds", "10 tap F10\n30 tap F10\n", true},
-        {"the second after 3 seconds", "10 tap F10\n70 tap F10\n", false},
-        {"a key between", "10 tap F10\n20 tap Right\n30 tap F10\n", false},
-        {"a play between", "10 tap F9\n15 tap F10\n20 tap F10\n", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EditorFolder folder;
-        EditSession s(LevelDocument::blank(folder.path("x.lvl")));
-        paint_small_level(s);
-        const auto r = folder.run(s, c.keys, 120);
-        EXPECT_EQ(r.left, c.leaves) << r.said;
-        EXPECT_EQ(fs::exists(folder.path("x.lvl~")), c.leaves);
-        if (c.leaves) {
-            EXPECT_TRUE(said(r, "unsaved changes kept in " + folder.path("x.lvl~"))) << r.said;
-            EXPECT_EQ(folder.read("x.lvl~"), s.document().text());
-        }
-    }
-    // Nothing unsaved: one F10 leaves and writes nothing.
-    EditorFolder folder;
-    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
-    EXPECT_TRUE(folder.run(s, "10 tap F10\n", 60).left);
-    EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
-}
-
-TEST(EditorWindow, AClosedWindowAsksFirstAndTheSecondCloseKeepsTheChanges) {
-    struct Case {
-        const char* what;
-        std::vector<int64_t> closes;
-        const char* keys;
-        bool leaves;
-    };
-    const Case cases[] = {
-        {"twice within 3 seconds", {10, 30}, "", true},
-        {"the second after 3 seconds", {10, 70}, "", false},
-        {"a key between", {10, 30}, "20 tap Right\n", false},
-        {"F10, then a close", {30}, "10 tap F10\n", true},
+        {"F10 twice within 3 seconds", "10 tap F10\n30 tap F10\n", {}, true, f10},
+        {"the second F10 after 3 seconds", "10 tap F10\n70 tap F10\n", {}, false, f10},
+        {"a key between", "10 tap F10\n20 tap Right\n30 tap F10\n", {}, false, f10},
+        {"a play between", "10 tap F9\n15 tap F10\n20 tap F10\n", {}, false, f10},
+        {"two closes within 3 seconds", "", {10, 30}, true, close},
+        {"the second close after 3 seconds", "", {10, 70}, false, close},
+        {"a key between closes", "20 tap Right\n", {10, 30}, false, close},
+        {"F10, then a close", "10 tap F10\n", {30}, true, f10},
         // The first close ends the play, and the editor asks.
-        {"in play", {20, 30}, "10 tap F9\n", true},
+        {"closes in play", "10 tap F9\n", {20, 30}, true, close},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,21 +152,21 @@ TEST(EditorWindow, AClosedWindowAsksFirstAndTheSecondCloseKeepsTheChanges) {
         folder.close_window_at(c.closes);
         const auto r = folder.run(s, c.keys, 120);
         EXPECT_EQ(r.left, c.leaves) << r.said;
-        if (c.closes.size() > 1) {
-            EXPECT_TRUE(said(r, "unsaved changes: closing the window again within 3 s")) << r.said;
-        }
+        EXPECT_TRUE(said(r, c.asks)) << r.said;
         EXPECT_EQ(fs::exists(folder.path("x.lvl~")), c.leaves);
         if (c.leaves) {
             EXPECT_TRUE(said(r, "unsaved changes kept in " + folder.path("x.lvl~"))) << r.said;
             EXPECT_EQ(folder.read("x.lvl~"), s.document().text());
         }
     }
-    // Nothing unsaved: one close leaves and writes nothing.
-    EditorFolder folder;
-    EditSession s(LevelDocument::blank(folder.path("x.lvl")));
-    folder.close_window_at({10});
-    EXPECT_TRUE(folder.run(s, "", 60).left);
-    EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
+    // Nothing unsaved: one F10 or one close leaves and writes nothing.
+    for (const bool by_close : {false, true}) {
+        EditorFolder folder;
+        EditSession s(LevelDocument::blank(folder.path("x.lvl")));
+        if (by_close) folder.close_window_at({10});
+        EXPECT_TRUE(folder.run(s, by_close ? "" : "10 tap F10\n", 60).left);
+        EXPECT_FALSE(fs::exists(folder.path("x.lvl~")));
+    }
 }
 
 TEST(EditorWindow, TheTitleNamesTheLevelAndMarksUnsavedChanges) {
