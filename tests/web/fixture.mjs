@@ -116,6 +116,18 @@ export async function open_page(context, query, { width = 960, height = 600, set
   return page;
 }
 
+// From now on, the keys pressed on the page that the browser was left to act on (scrolling,
+// its shortcuts): the page's own listener has run by then.
+export async function watch_browser_keys(page) {
+  await page.evaluate(() => {
+    window.browserKeys = [];
+    window.addEventListener("keydown", (e) => {
+      if (!e.defaultPrevented) window.browserKeys.push(e.code);
+    });
+  });
+  return () => page.evaluate(() => window.browserKeys);
+}
+
 // Waits until the game in the page has ended; returns its exit status.
 export async function ended(page, timeout = 60000) {
   await page.waitForFunction(() => window.zabrikPage && window.zabrikPage.exitStatus !== null,

@@ -1,7 +1,8 @@
 // The page's input for real: keys through the browser's own input (Input.dispatchKeyEvent) and
 // a gamepad through a stubbed navigator.getGamepads walk and jump in level 1, and what the
-// page recorded replays natively to the same trace; Alt+Enter goes fullscreen; a hidden tab
-// stops the clock.
+// page recorded replays natively to the same trace; the browser gets none of the game's keys,
+// and a page that loses focus lets go of them; Alt+Enter goes fullscreen; a hidden tab stops
+// the clock.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import * as web from "./fixture.mjs";
@@ -73,6 +74,7 @@ describe("the page's input", { skip: skip ?? false }, () => {
 
   test("keys walk and jump in level 1", { timeout: 150000 }, () => web.on_time(async (use) => {
     const page = use(await web.open_page(context, "?clock-start=0&trace=1&record=1"));
+    const browser_keys = await web.watch_browser_keys(page);
     // Held for two clock steps, as a finger does: the menu reads the port, not the buffer.
     const tap = async (key) => {
       await page.keyboard.down(key);
@@ -87,11 +89,20 @@ describe("the page's input", { skip: skip ?? false }, () => {
     await ticks_pass(page, 5);
     await page.keyboard.down("ArrowRight");
     await ticks_pass(page, 14);
+    // Focus goes elsewhere with the key held, and comes back: the player slows to a stop.
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    await ticks_pass(page, 2);
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await ticks_pass(page, 12);
+    const stood = frames(page).at(-1);
+    await ticks_pass(page, 4);
+    assert.equal(frames(page).at(-1).player_x, stood.player_x, "walked on after losing focus");
     await page.keyboard.up("ArrowRight");
     await tap("ArrowUp");
     await ticks_pass(page, 10);
     await tap("F10");
     assert.equal(await web.ended(page), 0);
+    assert.deepEqual(await browser_keys(), [], "keys the browser acted on");
     await check_walk_and_jump(page);
     assert.deepEqual(page.problems, []);
     await page.close();

@@ -72,6 +72,7 @@ describe("the page's picture", { skip: skip ?? false }, () => {
       };
       await until("the title settled", 20, () => web.trace_of(page).includes(
         `{"tick":${settled.tick},`));
+      const browser_keys = await web.watch_browser_keys(page);
       await page.keyboard.press("F12");
       let shots = [];
       await until("a screenshot downloaded", 10, () => (shots = readdirSync(folder)
@@ -79,6 +80,7 @@ describe("the page's picture", { skip: skip ?? false }, () => {
       const shot = compare(read_png(readFileSync(path.join(folder, shots[0]))),
         read_png(title.files["title.png"]));
       assert.equal(shot.differ, 0, `the downloaded picture differs first at ${shot.first}`);
+      assert.deepEqual(await browser_keys(), [], "F12 went to the browser");
       assert.equal(await web.ended(page), 124);
       assert.equal(web.first_difference(web.trace_of(page), title.trace), null, "F12 is the page's");
       assert.equal(await page.$eval("#ended", (e) => e.hidden), false);
