@@ -165,7 +165,8 @@ describe("the page's files", { skip: skip ?? false }, () => {
         what: "the levels left out of the package", // the game names what it looked for
         page: { data, script: script.replace(`"${levels.path}"`, `"${levels.path}.gone"`), wasm },
         native: (dir) => rmSync(path.join(dir, "levels.zb")),
-        message: /^zabrik: cannot find levels\.zb; looked for:/,
+        // where an installed game has its data
+        message: /^zabrik: cannot find levels\.zb; looked for:\n(.*\n)*  \/usr\/share\/zabrik\/levels\.zb$/,
         stderr: /^zabrik: cannot find levels\.zb; looked for:/,
       },
       {
