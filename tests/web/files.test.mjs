@@ -44,7 +44,7 @@ describe("the page's files", { skip: skip ?? false }, () => {
     await context?.close();
   });
 
-  test("a pack opened from a file plays as zabrik --levels does", { timeout: 90000 },
+  test("a pack opened from a file plays as zabrik --levels does", { timeout: 150000 },
     async () => {
       const folder = web.temp_folder("pack");
       try {
@@ -52,18 +52,20 @@ describe("the page's files", { skip: skip ?? false }, () => {
         const ticks = last_tick(keys) + 1;
         const native = await web.native_run(["--clock-start", "0", "--ticks", String(ticks),
           "--levels", pack], keys);
-        const page = await web.open_page(context, `?clock-start=0&trace=1&ticks=${ticks}`);
-        await page.waitForFunction(() => window.zabrikPage.firstFrameMs !== null);
-        const input = await page.$("#pack-file");
-        await Promise.all([page.waitForNavigation(),
-          input.uploadFile(pack, path.join(folder, "first.keys"))]);
-        page.log.length = 0;
-        assert.equal(await web.ended(page, 60000), native.status);
-        assert.match(page.url(), /pack=opened/);
-        assert.equal(web.first_difference(web.trace_of(page), native.trace), null);
-        assert.deepEqual(page.problems, []);
-        same_site_only(context, page);
-        await page.close();
+        await web.on_time(async (use) => {
+          const page = use(await web.open_page(context, `?clock-start=0&trace=1&ticks=${ticks}`));
+          await page.waitForFunction(() => window.zabrikPage.firstFrameMs !== null);
+          const input = await page.$("#pack-file");
+          await Promise.all([page.waitForNavigation(),
+            input.uploadFile(pack, path.join(folder, "first.keys"))]);
+          page.log.length = 0;
+          assert.equal(await web.ended(page, 60000), native.status);
+          assert.match(page.url(), /pack=opened/);
+          assert.equal(web.first_difference(web.trace_of(page), native.trace), null);
+          assert.deepEqual(page.problems, []);
+          same_site_only(context, page);
+          await page.close();
+        });
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }

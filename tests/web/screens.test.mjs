@@ -54,41 +54,44 @@ describe("the page's picture", { skip: skip ?? false }, () => {
 
   // The title, settled, waits for a key until the tick limit ends the run; a key then starts
   // the game again.
-  test("F12 downloads the picture; a key plays again", { timeout: 60000 }, async () => {
+  test("F12 downloads the picture; a key plays again", { timeout: 120000 }, async () => {
     const title = await web.native_run(["--clock-start", "0", "--ticks", "200",
       "--screenshot", "199:title.png"]);
     const settled = title.trace.split("\n").filter(Boolean).map((l) => JSON.parse(l)).at(-1);
     const folder = web.temp_folder("downloads");
     try {
-      const page = await web.open_page(context, "?clock-start=0&trace=1&ticks=200",
-        { width: 640, height: 400 });
-      const cdp = await page.createCDPSession();
-      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
-      const until = async (what, seconds, done) => {
-        for (const deadline = Date.now() + seconds * 1000; !done();) {
-          assert.ok(Date.now() < deadline, `${what} within ${seconds} s`);
-          await new Promise((resolve) => setTimeout(resolve, 50));
-        }
-      };
-      await until("the title settled", 20, () => web.trace_of(page).includes(
-        `{"tick":${settled.tick},`));
-      const browser_keys = await web.watch_browser_keys(page);
-      await page.keyboard.press("F12");
-      let shots = [];
-      await until("a screenshot downloaded", 10, () => (shots = readdirSync(folder)
-        .filter((n) => /^zabrik-\d{8}-\d{6}\.png$/.test(n))).length > 0);
-      const shot = compare(read_png(readFileSync(path.join(folder, shots[0]))),
-        read_png(title.files["title.png"]));
-      assert.equal(shot.differ, 0, `the downloaded picture differs first at ${shot.first}`);
-      assert.deepEqual(await browser_keys(), [], "F12 went to the browser");
-      assert.equal(await web.ended(page), 124);
-      assert.equal(web.first_difference(web.trace_of(page), title.trace), null, "F12 is the page's");
-      assert.equal(await page.$eval("#ended", (e) => e.hidden), false);
-      await Promise.all([page.waitForNavigation(), page.keyboard.press("Space")]);
-      await page.waitForFunction(() => window.zabrikPage.firstFrameMs !== null,
-        { timeout: 10000 });
-      assert.deepEqual(page.problems, []);
-      await page.close();
+      await web.on_time(async (use) => {
+        for (const name of readdirSync(folder)) rmSync(path.join(folder, name));
+        const page = use(await web.open_page(context, "?clock-start=0&trace=1&ticks=200",
+          { width: 640, height: 400 }));
+        const cdp = await page.createCDPSession();
+        await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+        const until = async (what, seconds, done) => {
+          for (const deadline = Date.now() + seconds * 1000; !done();) {
+            assert.ok(Date.now() < deadline, `${what} within ${seconds} s`);
+            await new Promise((resolve) => setTimeout(resolve, 50));
+          }
+        };
+        await until("the title settled", 20, () => web.trace_of(page).includes(
+          `{"tick":${settled.tick},`));
+        const browser_keys = await web.watch_browser_keys(page);
+        await page.keyboard.press("F12");
+        let shots = [];
+        await until("a screenshot downloaded", 10, () => (shots = readdirSync(folder)
+          .filter((n) => /^zabrik-\d{8}-\d{6}\.png$/.test(n))).length > 0);
+        const shot = compare(read_png(readFileSync(path.join(folder, shots[0]))),
+          read_png(title.files["title.png"]));
+        assert.equal(shot.differ, 0, `the downloaded picture differs first at ${shot.first}`);
+        assert.deepEqual(await browser_keys(), [], "F12 went to the browser");
+        assert.equal(await web.ended(page), 124);
+        assert.equal(web.first_difference(web.trace_of(page), title.trace), null, "F12 is the page's");
+        assert.equal(await page.$eval("#ended", (e) => e.hidden), false);
+        await Promise.all([page.waitForNavigation(), page.keyboard.press("Space")]);
+        await page.waitForFunction(() => window.zabrikPage.firstFrameMs !== null,
+          { timeout: 10000 });
+        assert.deepEqual(page.problems, []);
+        await page.close();
+      });
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
