@@ -81,12 +81,17 @@ describe("the page's files", { skip: skip ?? false }, () => {
         const damaged = path.join(folder, "damaged.zb");
         const bytes = readFileSync(pack);
         writeFileSync(damaged, bytes.subarray(0, bytes.length >> 1));
+        const wrong_keys = path.join(folder, "wrong.keys");
+        writeFileSync(wrong_keys, "150 tap Enter\n160 frobnicate Space\n");
         const ticks = last_tick(keys) + 40;
         const cases = [
           { what: "a pack with its keys", files: [pack, keys_file], keys, ends: /Exiting to DOS/ },
           { what: "a pack alone", files: [pack], keys: null, ends: /^$/ }, // at the title still
           { what: "a damaged pack", files: [damaged, keys_file], keys, ends: /An error has occured/ },
           { what: "keys alone", files: [keys_file], why: /^A level pack is a \.zb file/ },
+          // refused as natively, where the message names the keys file by its path there
+          { what: "keys with a mistake", files: [pack, wrong_keys],
+            keys: readFileSync(wrong_keys, "utf8"), ends: /^$/, path: "/packs/first.keys" },
         ];
         for (const c of cases) {
           const page = await web.open_page(context,
@@ -114,6 +119,9 @@ describe("the page's files", { skip: skip ?? false }, () => {
             assert.equal(web.first_difference(web.trace_of(page), native.trace), null, c.what);
             assert.equal(await page.evaluate(() => window.zabrikPage.output.join("\n")),
               native.stdout.replace(/\n$/, ""), c.what);
+            const message = await page.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
+            assert.equal(c.path ? message.replace(c.path, "keys.txt") : message,
+              native.status === 2 ? native.stderr.trim() : "", c.what);
           }
           assert.deepEqual(page.problems, [], c.what);
           same_site_only(context, page);
