@@ -31,8 +31,9 @@ export async function launch(executable) {
       executablePath: executable,
       headless: true,
       ignoreDefaultArgs: true,
-      args: [...args, "--remote-debugging-port=0", "about:blank"],
-      pipe: false,
+      // Over a pipe, the browser ends with this process even when it is killed.
+      args: [...args, "about:blank"],
+      pipe: true,
       protocolTimeout: 120000,
     });
   } catch (error) {
