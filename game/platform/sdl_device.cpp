@@ -64,6 +64,7 @@ class SdlDevice : public Device {
         for (int s = 0; s < SDL_NUM_SCANCODES; ++s) key_map_[s] = make_code_of(SDL_Scancode(s));
         for (const HostKeyBinding& b : options.controls.keys)
             if (b.host > 0 && b.host < SDL_NUM_SCANCODES) key_map_[b.host] = b.key->make_code;
+        levels_.fill(~0u);  // none yet
     }
     ~SdlDevice() override;
 
@@ -158,6 +159,9 @@ class SdlDevice : public Device {
     std::vector<uint32_t> argb_;  // 320 x 200, or 640 x 200 for the 80 x 25 text screen
     std::array<uint8_t, kScreenWidth * kScreenHeight> shown_screen_{};
     std::array<uint32_t, 256> colours_{};
+    std::array<uint32_t, 256> levels_{};        // the game's colours that colours_ holds
+    using ColourSet = std::array<uint64_t, 4>;  // a bit for each palette index
+    std::array<ColourSet, kScreenHeight> row_colours_{};
     std::vector<RowSpan> changed_rows_ = std::vector<RowSpan>(kScreenHeight);
     std::vector<uint8_t> text_pixels_;
 };
@@ -265,27 +269,36 @@ void SdlDevice::present(const Platform& platform) {
             argb_[i] = to_argb(palette[text_pixels_[i]]);
         changed_rows_.assign(kScreenHeight, RowSpan{0, width});
     } else {
-        // A colour that changed changes the rows that show it (play fades one every frame).
-        std::array<bool, 256> recoloured{};
+        // A colour that changed changes the rows that show it (play fades one every frame):
+        // each row keeps the set of colours it shows.
+        ColourSet recoloured{};
         bool any_recoloured = false;
         for (int i = 0; i < 256; ++i) {
-            const uint32_t colour = to_argb(platform.palette_entry(i));
-            recoloured[std::size_t(i)] = colour != colours_[std::size_t(i)];
-            any_recoloured |= recoloured[std::size_t(i)];
+            const uint32_t levels = platform.palette_entry(i);
+            if (levels == levels_[std::size_t(i)]) continue;
+            levels_[std::size_t(i)] = levels;
+            const uint32_t colour = to_argb(levels);
+            if (colour == colours_[std::size_t(i)]) continue;
             colours_[std::size_t(i)] = colour;
+            recoloured[std::size_t(i) / 64] |= uint64_t(1) << (i % 64);
+            any_recoloured = true;
         }
         const uint8_t* screen = platform.screen();
         for (int row = 0; row < kScreenHeight; ++row) {
             const std::size_t at = std::size_t(row) * kScreenWidth;
+            ColourSet& shows = row_colours_[std::size_t(row)];
             bool changed = whole || std::memcmp(&shown_screen_[at], screen + at, kScreenWidth);
-            for (std::size_t i = at; !changed && any_recoloured && i < at + kScreenWidth; ++i)
-                changed = recoloured[screen[i]];
+            for (std::size_t k = 0; !changed && any_recoloured && k < shows.size(); ++k)
+                changed = shows[k] & recoloured[k];
             RowSpan& span = changed_rows_[std::size_t(row)];
             span = {kScreenWidth, 0};
             if (!changed) continue;
             std::memcpy(&shown_screen_[at], screen + at, kScreenWidth);
+            shows = {};
             for (int x = 0; x < kScreenWidth; ++x) {
-                const uint32_t colour = colours_[screen[at + std::size_t(x)]];
+                const uint8_t index = screen[at + std::size_t(x)];
+                shows[index / 64] |= uint64_t(1) << (index % 64);
+                const uint32_t colour = colours_[index];
                 if (colour == argb_[at + std::size_t(x)]) continue;
                 argb_[at + std::size_t(x)] = colour;
                 span = {std::min(span.from, x), x + 1};

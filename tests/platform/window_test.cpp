@@ -375,6 +375,34 @@ TEST(Window, ScalingModesInTheWindowAndInFullscreen) {
     }
 }
 
+// A colour changed alone, as play's fades change them, shows in the window: rows whose pixels
+// stay the same take the new colour too.
+TEST(Window, AColourChangedAloneShowsInTheWindow) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server (Xvfb, xdotool) here";
+    if (capture("command -v import >/dev/null && echo yes") != "yes\n")
+        GTEST_SKIP() << "no import (ImageMagick) here";
+    zbtest::ScratchDir dir;
+    ProbeWindow window(x, "--probe-frames 90");  // the frames after the key change rows 10-20
+    ASSERT_TRUE(window.opened()) << "the window did not appear";
+    auto shows = [&](int r, int g, int b) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        RgbPicture shot;
+        do {
+            if (window.screenshot(dir.path("shot.png"), false, shot)) {
+                const uint8_t* c = shot.at(shot.width / 2, shot.height * 3 / 4);
+                if (c[0] == r && c[1] == g && c[2] == b) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    };
+    EXPECT_TRUE(shows(255, 0, 0)) << "not red before the key";
+    window.keys("a");
+    EXPECT_TRUE(shows(0, 255, 0)) << "the new colour did not reach the window";
+    EXPECT_TRUE(window.finished(10)) << "the probe did not end";
+}
+
 // Under a window manager as well: fullscreen covers the screen, and leaving it gives the
 // window its size and place back, however often it is done.
 TEST(Window, FullscreenUnderAWindowManagerFillsTheScreenAndComesBack) {
