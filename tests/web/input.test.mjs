@@ -166,17 +166,25 @@ describe("the page's input", { skip: skip ?? false }, () => {
   test("a hidden tab stops the game's clock", { timeout: 30000 }, async () => {
     const page = await web.open_page(context, "?clock-start=0&trace=1");
     await frame_where(page, (f) => f.tick >= 10, "at tick 10");
-    const other = await context.browser.newPage();
+    // Another game in the tab in front: while it plays 36 clock steps, the hidden one stands.
+    const other = await web.open_page(context, "?clock-start=0&trace=1");
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden, { timeout: 5000 });
     const hidden_at = frames(page).at(-1).tick;
-    await new Promise((resolve) => setTimeout(resolve, 2000)); // 36 clock steps if it ran
+    const other_from = (await frame_where(other, (f) => f.tick >= 0, "in the tab in front")).tick;
+    await frame_where(other, (f) => f.tick >= other_from + 36, "36 steps on in the tab in front");
     const after_hiding = frames(page).at(-1).tick;
     await page.bringToFront();
     await other.close();
     await frame_where(page, (f) => f.tick >= after_hiding + 10, "after the tab shows again");
     assert.ok(after_hiding - hidden_at <= 2, `the clock ran on hidden: ${hidden_at} to ${after_hiding}`);
+    // Browsers hold a hidden tab's timers back anyway; the clock's time went on unless it
+    // stopped, and the game would leap over it on its return (not run again when late: a
+    // leap is late steps too).
+    const back = frames(page).find((f) => f.tick > after_hiding).tick;
+    assert.ok(back <= after_hiding + 4, `the game leapt from ${after_hiding} to ${back}`);
     assert.deepEqual(page.problems, []);
+    assert.deepEqual(other.problems, []);
     await page.close();
   });
 });
