@@ -1,7 +1,7 @@
 // Figures of the platform: headless start-up and memory; under a virtual X server the CPU of
 // a key wait, of the frame loop in each scaling mode beside a bare present loop, the frame
 // period and the memory of a windowed run. Prints one line per figure with its goal.
-//   platform_bench PROBE BARE [ZABRIK]
+//   platform_bench PROBE BARE [ZABRIK [PROBE_PAD]]   (PROBE_PAD: the probe with a virtual pad)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -140,7 +140,7 @@ void headless(const std::string& program, const char* name, bool is_probe) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: platform_bench PROBE BARE [ZABRIK]\n");
+        std::fprintf(stderr, "usage: platform_bench PROBE BARE [ZABRIK [PROBE_PAD]]\n");
         return 2;
     }
     const std::string probe = argv[1], bare = argv[2];
@@ -154,12 +154,27 @@ int main(int argc, char** argv) {
     }
     const std::string& display = x.display();
     setenv("XDG_CONFIG_HOME", x.config_home().c_str(), 1);  // no player's settings
+    const std::string env = "DISPLAY=" + display + " ";
+
+    if (argc > 4) {
+        // A pad stays plugged in, untouched, for the whole run.
+        setenv("ZB_VIRTUAL_PAD", "600000 a", 1);
+        Child game = start({argv[4], "--probe-frames", "1"}, display);
+        unsetenv("ZB_VIRTUAL_PAD");
+        const std::string window = run_text(
+            env + "timeout 10 xdotool search --sync --onlyvisible --name '^Zabrik$' | head -1");
+        run_text(env + "xdotool windowfocus --sync " + window);
+        std::this_thread::sleep_for(Seconds(1.5));
+        line("window: CPU at a key wait, a pad plugged in", cpu_share(game.pid, 5), "%",
+             "< 1 % of one core");
+        run_text(env + "xdotool key --window " + window + " a");
+        finish(game);
+    }
 
     // Each scaling mode's frame loop beside the bare loop, one after the other in the same
     // run: the ratio is the figure, the machine's own speed changes from run to run.
     const int frames = 330;  // 18 s of frames: CPU is counted in 10 ms units
     const std::string times = (std::filesystem::temp_directory_path() / "zb-bench-times").string();
-    const std::string env = "DISPLAY=" + display + " ";
     double game_mb = 0;
     std::vector<double> periods;
     std::vector<std::pair<std::string, double>> loops;
