@@ -33,6 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMessageSeconds = 6;
+constexpr int kStepMs = int(steps_to_seconds(1) * 1000);
 // The pointer hides over the picture once it has been still this long.
 constexpr auto kPointerIdle = std::chrono::seconds(1);
 
@@ -543,6 +544,7 @@ void SdlDevice::catch_up(Platform& platform) {
 
 void SdlDevice::take_events(Platform& platform, const SDL_Event* first) {
     if (first) handle(platform, *first);
+    gamepads_->update();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(platform, event);
     gamepads_->settle();
@@ -570,8 +572,12 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
         restore_title();
         update_pointer();
         if (paused()) {
-            // The clock stands: wake for input, and now and then for the messages.
-            if (SDL_WaitEventTimeout(&event, 250)) take_events(platform, &event);
+            // The clock stands: wake for input, and now and then for the messages and the
+            // pads, which SDL's wait does not read.
+            if (SDL_WaitEventTimeout(&event, gamepads_->attached() ? kStepMs : 250))
+                take_events(platform, &event);
+            else if (gamepads_->attached())
+                take_events(platform, nullptr);
             continue;
         }
         const auto left = start_ + held_ + until_step - Clock::now();  // held time moves it on
@@ -586,6 +592,7 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
             break;
         }
     }
+    if (gamepads_->attached()) take_events(platform, nullptr);  // a press of this step, in it
     catch_up(platform);
 }
 

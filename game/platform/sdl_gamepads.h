@@ -33,6 +33,9 @@ class Gamepads {
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;
 
+    // Reads the pads, and pads plugged in or out, into SDL's queue as events.
+    void update() { SDL_GameControllerUpdate(); }
+    bool attached() const { return !pads_.empty(); }
     // True when the event was a gamepad's.
     bool handle(const SDL_Event& event);
     // After a batch of events: the sticks that moved press and let go. A stick's two axes
