@@ -62,9 +62,9 @@ bool copy_once(const std::string& from, const std::string& to, std::string& erro
 std::string place_list(const std::string& name, const std::vector<std::string>& places) {
     std::string text = "cannot find " + name + "; looked for:\n";
     std::error_code ec;
-    const std::string here = std::filesystem::current_path(ec).string();
+    const std::filesystem::path here = std::filesystem::current_path(ec);
     for (const std::string& place : places)
-        text += "  " + (place[0] == '/' || ec ? place : here + "/" + place) + "\n";
+        text += "  " + (place[0] == '/' || ec ? place : (here / place).string()) + "\n";
     return text;
 }
 

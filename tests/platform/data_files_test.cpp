@@ -76,6 +76,15 @@ TEST_F(DataFiles, MissingFilesAreReportedWithEveryPlaceLooked) {
     EXPECT_FALSE(fs::exists(user)) << "nothing to copy, nothing made";
 }
 
+TEST_F(DataFiles, APlaceLookedForFromTheRootHasOneSlash) {
+    fs::current_path("/");  // where the page runs
+    zb::FilePaths paths;
+    std::string report;
+    EXPECT_FALSE(locate({{"zb-none-such"}, ""}, paths, report));
+    EXPECT_EQ(report.substr(0, report.find('\n', report.find('\n') + 1) + 1),
+              "cannot find zb-none-such; looked for:\n  /zb-none-such\n");
+}
+
 TEST_F(DataFiles, SettingsAreCopiedOnceAndTheUsersCopyIsNeverReplaced) {
     dir_.write("b/set", "11default\r\n");
     const std::string user = path("home") + "/.config/zabrik/set";
