@@ -573,11 +573,9 @@ void SdlDevice::wait(Platform& platform, WaitKind) {
         update_pointer();
         if (paused()) {
             // The clock stands: wake for input, and now and then for the messages and the
-            // pads, which SDL's wait does not read.
-            if (SDL_WaitEventTimeout(&event, gamepads_->attached() ? kStepMs : 250))
-                take_events(platform, &event);
-            else if (gamepads_->attached())
-                take_events(platform, nullptr);
+            // pads (a pad plugged in now too), which SDL's wait does not read.
+            const bool woken = SDL_WaitEventTimeout(&event, gamepads_->attached() ? kStepMs : 250);
+            take_events(platform, woken ? &event : nullptr);
             continue;
         }
         const auto left = start_ + held_ + until_step - Clock::now();  // held time moves it on
