@@ -245,6 +245,9 @@ bool SdlDevice::open(const Options& options, std::string& error) {
         overlay_->add(question, 3);
         dirty_ = true;
     };
+    // With a pad attached SDL's wait would wake every millisecond to read it: the pads are read
+    // at each look at the queue instead (take_events).
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     gamepads_ = std::make_unique<Gamepads>(options.controls, std::move(sink));
     SDL_StopTextInput();
     argb_.resize(std::size_t(kTextColumns) * 8 * kScreenHeight);

@@ -30,9 +30,6 @@ Gamepads::Gamepads(const Controls& controls, Sink sink)
     bind(controls.buttons, play_);
     menu_ = play_;
     bind(controls.menu_buttons, menu_);
-    // With a pad attached SDL's wait would wake every millisecond to read it: the device reads
-    // the pads itself, by update(), each time it looks at the queue.
-    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     // Pads already there arrive as SDL_CONTROLLERDEVICEADDED events too.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();
 }
