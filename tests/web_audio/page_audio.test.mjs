@@ -210,6 +210,9 @@ describe("the page's music", { skip: skip ?? false }, () => {
       });
       const status = () => page.evaluate(() => window.zabrikAudio.status());
       assert.match(await status(), /volume: 40 %/);
+      // Some of the music must have played before the mute for the check below to mean
+      // anything; a busy machine may not have rendered a step of it yet.
+      await until_step(page, (await audio(page, "log"))[0][0] + 50);
       await page.click("#mute");
       assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
       assert.match(await status(), /volume: 0 %/);
