@@ -29,12 +29,6 @@ function first_level_pack(folder) {
   return { pack, keys_file: path.join(folder, "first.keys"), keys };
 }
 
-function same_site_only(context, page) {
-  const foreign = page.requests.filter((url) => !url.startsWith(context.origin) &&
-    !url.startsWith("data:") && !url.startsWith("blob:"));
-  assert.deepEqual(foreign, [], "requests to other sites");
-}
-
 describe("the page's files", { skip: skip ?? false }, () => {
   let context;
   before(async () => {
@@ -63,7 +57,7 @@ describe("the page's files", { skip: skip ?? false }, () => {
           assert.match(page.url(), /pack=opened/);
           assert.equal(web.first_difference(web.trace_of(page), native.trace), null);
           assert.deepEqual(page.problems, []);
-          same_site_only(context, page);
+          web.same_site_only(context, page);
           await page.close();
         });
       } finally {
@@ -124,7 +118,7 @@ describe("the page's files", { skip: skip ?? false }, () => {
               native.status === 2 ? native.stderr.trim() : "", c.what);
           }
           assert.deepEqual(page.problems, [], c.what);
-          same_site_only(context, page);
+          web.same_site_only(context, page);
           await page.close();
         }
       } finally {
@@ -143,7 +137,7 @@ describe("the page's files", { skip: skip ?? false }, () => {
       const message = await page.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
       assert.match(message, c.why, c.levels);
       assert.deepEqual(page.problems.filter((p) => !p.includes("404")), []);
-      same_site_only(context, page);
+      web.same_site_only(context, page);
       await page.close();
     }
   });
@@ -250,7 +244,7 @@ describe("the page's files", { skip: skip ?? false }, () => {
         }
         const logged = c.logged ?? [];
         assert.deepEqual(page.problems.filter((p) => !logged.some((l) => l.test(p))), [], c.what);
-        same_site_only({ origin }, page);
+        web.same_site_only({ origin }, page);
         await page.close();
       }
     } finally {

@@ -3,6 +3,7 @@
 // game run headless on the same data for the reference.
 //   ZB_WEB_PAGE   the built page folder (build/web/page)
 //   ZB_RUN_DIR    the native build's run folder, with the zabrik program and its data
+import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
@@ -114,6 +115,13 @@ export async function open_page(context, query, { width = 960, height = 600, set
   if (setup) await setup(page);
   await page.goto(`${context.origin}/${query}`);
   return page;
+}
+
+// The page fetched nothing from another site (`context.origin` is its own).
+export function same_site_only(context, page) {
+  const foreign = page.requests.filter((url) => !url.startsWith(context.origin) &&
+    !url.startsWith("data:") && !url.startsWith("blob:"));
+  assert.deepEqual(foreign, [], "requests to other sites");
 }
 
 // From now on, the keys pressed on the page that the browser was left to act on (scrolling,

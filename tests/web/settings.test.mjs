@@ -9,12 +9,6 @@ import * as web from "./fixture.mjs";
 
 const skip = web.missing();
 
-function same_site_only(context, page) {
-  const foreign = page.requests.filter((url) => !url.startsWith(context.origin) &&
-    !url.startsWith("data:") && !url.startsWith("blob:"));
-  assert.deepEqual(foreign, [], "requests to other sites");
-}
-
 describe("the page's settings", { skip: skip ?? false }, () => {
   let context;
   before(async () => {
@@ -50,7 +44,7 @@ describe("the page's settings", { skip: skip ?? false }, () => {
       assert.equal(await settings("setup.zb"), made.setup);
       assert.equal(await settings("zabrik.toml"), made.toml);
       assert.deepEqual(page.problems, []);
-      same_site_only(context, page);
+      web.same_site_only(context, page);
       await page.close();
     });
 });
